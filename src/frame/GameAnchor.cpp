@@ -1,0 +1,1 @@
+// The game folders fill up issue by issue; this keeps the game library non-empty.
