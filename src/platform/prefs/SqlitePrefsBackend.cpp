@@ -105,6 +105,41 @@ int IntegrityCheck(sqlite3* db, std::string& report) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// Checks a store that is already there through a read-only connection, which never
+// checkpoints a WAL, rolls back a journal or deletes either: when the file is damaged it is
+// set aside exactly as it was found. Ok means "go on and open it for writing".
+Attempt Probe(const std::string& path) {
+    Attempt probe;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        probe.verdict = Verdict::Damaged;
+        probe.reason = "it is not a regular file";
+        return probe;
+    }
+    Connection c;
+    int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READONLY, nullptr);
+    std::string report;
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(c.db, 1);
+        sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
+        rc = IntegrityCheck(c.db, report);
+    }
+    if (rc == SQLITE_OK && report == "ok") {
+        probe.verdict = Verdict::Ok;
+    } else if (rc == SQLITE_OK) {
+        probe.verdict = Verdict::Damaged;
+        probe.reason = "integrity check: " + report;
+    } else if ((rc & 0xff) == SQLITE_READONLY) {
+        // A hot rollback journal must be played back before the file can be judged, and
+        // only a writing connection may do that: the read-write open checks again after.
+        probe.verdict = Verdict::Ok;
+    } else {
+        probe.verdict = CodeMeansDamaged(rc) ? Verdict::Damaged : Verdict::Unavailable;
+        probe.reason = c.LastError();
+    }
+    return probe;
+}
+
 Attempt TryOpen(const std::string& path) {
     const bool existed = Exists(path);
     Attempt attempt;
@@ -219,7 +254,10 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::string& 
         }
     }
 
-    Attempt attempt = TryOpen(path);
+    Attempt attempt;
+    attempt.verdict = Verdict::Ok;
+    if (Exists(path)) attempt = Probe(path);
+    if (attempt.verdict == Verdict::Ok) attempt = TryOpen(path);
     if (attempt.verdict == Verdict::Unavailable) {
         Log::Error("prefs: " + path + ": " + attempt.reason);
         return nullptr;

@@ -76,7 +76,9 @@ TEST_P(PrefsBoolRule, OnlyAnExactOneIsTrue) {
     const BoolCase& c = GetParam();
     if (c.stored) Prefs::SetInt("flag", *c.stored);
     EXPECT_EQ(Prefs::GetBool("flag", c.defaultValue), c.expected);
-    if (!c.defaultValue) EXPECT_EQ(Prefs::GetBool("flag"), c.expected) << "one-argument form";
+    if (!c.defaultValue) {
+        EXPECT_EQ(Prefs::GetBool("flag"), c.expected) << "one-argument form";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PrefsBoolRule,
