@@ -1,0 +1,35 @@
+#pragma once
+// Base of the game's scripted components: adds stepwise routines and delayed calls by
+// method name (the names listed in each class's reflection table).
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Transform.h"
+
+class Value;
+
+class Behaviour : public Component {
+    COFFEE_COMPONENT(Behaviour, Component)
+
+    // Runs the routine's first step at once; later steps in the frame phases of its waits.
+    // Refused (empty handle, one error line) while the object is inactive.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Calls the method registered under `method` after `delaySeconds` of game time.
+    // Pending calls survive deactivation and die with the object.
+    void Invoke(const std::string& method, float delaySeconds);
+    void InvokeRepeating(const std::string& method, float delaySeconds, float periodSeconds);
+    void CancelInvoke();
+    void CancelInvoke(const std::string& method);
+    bool IsInvoking(const std::string& method) const;
+    bool IsInvoking() const;
+
+    // Calls a registered method now, by name (animation events, widget bindings).
+    // Returns false (with one error line) when this class has no such method.
+    bool CallMethod(const std::string& method);
+    bool CallMethod(const std::string& method, const Value& argument);
+};

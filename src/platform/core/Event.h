@@ -1,0 +1,125 @@
+#pragma once
+// Multicast callback lists.
+//
+// A Delegate binds (object, member function) and compares equal by both, so the usual
+// "subscribe in one place, unsubscribe in another" works by value. The same delegate may
+// be added twice; one Remove takes out one entry (the most recently added match).
+// Raising walks a snapshot, so handlers may add or remove freely, and a target that has
+// been destroyed meanwhile is skipped.
+#include <array>
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Object.h"
+
+template <class... Args>
+class Delegate {
+public:
+    Delegate() = default;
+
+    // Member function of an Object (or of an interface implemented by one).
+    template <class T, class Base, class R>
+    Delegate(T* target, R (Base::*method)(Args...)) {
+        static_assert(sizeof(method) <= sizeof(Key), "member pointer too large");
+        Base* b = target;
+        fn_ = [b, method](Args... args) { (b->*method)(std::forward<Args>(args)...); };
+        target_.Reset(target);
+        object_ = static_cast<const void*>(target);
+        std::memcpy(key_.data(), &method, sizeof(method));
+        keyed_ = true;
+    }
+
+    // A free function: equal to another delegate of the same function.
+    Delegate(void (*fn)(Args...)) {
+        fn_ = fn;
+        object_ = nullptr;
+        static_assert(sizeof(fn) <= sizeof(Key));
+        std::memcpy(key_.data(), &fn, sizeof(fn));
+        keyed_ = true;
+    }
+
+    // A callable owned by `owner` (skipped once the owner is destroyed). Lambdas have
+    // no identity: such a delegate equals only copies of itself (same token).
+    template <class F>
+    static Delegate Bind(Object* owner, F&& f) {
+        Delegate d;
+        d.fn_ = std::function<void(Args...)>(std::forward<F>(f));
+        d.target_.Reset(owner);
+        d.owned_ = owner != nullptr;
+        static uint64_t nextToken = 1;
+        uint64_t token = nextToken++;
+        std::memcpy(d.key_.data(), &token, sizeof token);
+        d.keyed_ = true;
+        return d;
+    }
+
+    explicit operator bool() const { return bool(fn_) && Alive(); }
+    bool Alive() const { return (object_ == nullptr && !owned_) || target_.Get() != nullptr; }
+    void operator()(Args... args) const {
+        if (fn_ && Alive()) fn_(std::forward<Args>(args)...);
+    }
+    bool operator==(const Delegate& o) const {
+        return keyed_ && o.keyed_ && object_ == o.object_ && key_ == o.key_;
+    }
+
+private:
+    using Key = std::array<unsigned char, 16>;
+    std::function<void(Args...)> fn_;
+    Ref<Object> target_;
+    const void* object_ = nullptr;
+    Key key_{};
+    bool keyed_ = false;
+    bool owned_ = false;
+};
+
+template <class... Args>
+class Event {
+public:
+    using DelegateType = Delegate<Args...>;
+
+    void Add(const DelegateType& d) { list_.push_back(d); }
+    // Removes the most recently added entry equal to `d`; does nothing without a match.
+    void Remove(const DelegateType& d) {
+        for (size_t i = list_.size(); i-- > 0;)
+            if (list_[i] == d) {
+                list_.erase(list_.begin() + long(i));
+                return;
+            }
+    }
+    template <class T, class Base, class R>
+    void Add(T* target, R (Base::*method)(Args...)) {
+        Add(DelegateType(target, method));
+    }
+    template <class T, class Base, class R>
+    void Remove(T* target, R (Base::*method)(Args...)) {
+        Remove(DelegateType(target, method));
+    }
+    Event& operator+=(const DelegateType& d) { Add(d); return *this; }
+    Event& operator-=(const DelegateType& d) { Remove(d); return *this; }
+
+    void Raise(Args... args) const {
+        if (list_.empty()) return;
+        std::vector<DelegateType> snapshot = list_;
+        for (const auto& d : snapshot) d(args...);
+    }
+    void operator()(Args... args) const { Raise(args...); }
+
+    // Entries whose target still lives (a destroyed subscriber is not counted).
+    size_t Count() const {
+        size_t n = 0;
+        for (const auto& d : list_) n += d.Alive() ? 1 : 0;
+        return n;
+    }
+    bool Empty() const { return Count() == 0; }
+    bool Contains(const DelegateType& d) const {
+        for (const auto& e : list_)
+            if (e == d) return true;
+        return false;
+    }
+    void Clear() { list_.clear(); }
+
+private:
+    std::vector<DelegateType> list_;
+};

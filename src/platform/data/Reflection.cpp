@@ -1,0 +1,264 @@
+#include "platform/data/Reflection.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Log.h"
+
+void ReadContext::Problem(const std::string& what) {
+    problems.push_back(file + " " + (path_.empty() ? "/" : path_) + ": " + what);
+}
+
+// ---- registry --------------------------------------------------------------------------
+
+namespace {
+std::map<std::string, TypeInfo*>& Types() {
+    static std::map<std::string, TypeInfo*> t;
+    return t;
+}
+}  // namespace
+
+void TypeRegistry::Add(TypeInfo* info) { Types()[info->name] = info; }
+
+const TypeInfo* TypeRegistry::Find(const std::string& name) {
+    auto it = Types().find(name);
+    return it == Types().end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() {
+    std::vector<const TypeInfo*> out;
+    for (auto& [n, t] : Types()) out.push_back(t);
+    return out;
+}
+
+// ---- TypeInfo --------------------------------------------------------------------------
+
+bool TypeInfo::IsA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        if (t == &other) return true;
+    return false;
+}
+
+const FieldInfo* TypeInfo::FindField(const std::string& n) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const auto& f : t->fields)
+            if (f.name == n) return &f;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(const std::string& n) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const auto& m : t->methods)
+            if (m.name == n) return &m;
+    return nullptr;
+}
+
+std::vector<const TypeInfo*> TypeInfo::Chain() const {
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+void TypeInfo::ReadFields(Object* target, const Value& data, ReadContext& ctx,
+                          const std::vector<std::string>& skip) const {
+    if (!data.IsObject()) {
+        ctx.Problem(std::string("expected an object of fields, got ") + data.KindName());
+        return;
+    }
+    for (const auto& [key, value] : data.AsMembers()) {
+        if (std::find(skip.begin(), skip.end(), key) != skip.end()) continue;
+        const TypeInfo* owner = nullptr;
+        const FieldInfo* field = nullptr;
+        for (const TypeInfo* t = this; t && !field; t = t->base)
+            for (const auto& f : t->fields)
+                if (f.name == key) {
+                    owner = t;
+                    field = &f;
+                    break;
+                }
+        ReadContext::Scope scope(ctx, key);
+        if (!field) {
+            ctx.Problem("unknown field \"" + key + "\" of " + name);
+            continue;
+        }
+        field->read(owner->fromObject(target), value, ctx);
+    }
+}
+
+void TypeInfo::CopyFields(Object* dst, const Object* src, CloneContext& ctx) const {
+    for (const TypeInfo* t = this; t; t = t->base) {
+        if (t->fields.empty()) continue;
+        void* d = t->fromObject(dst);
+        const void* s = t->fromObject(const_cast<Object*>(src));
+        for (const auto& f : t->fields) f.copy(d, s, ctx);
+    }
+}
+
+// ---- readers ---------------------------------------------------------------------------
+
+namespace reflect_detail {
+bool ReadNumber(const Value& v, double& out, ReadContext& ctx, const char* expected) {
+    if (!v.IsNumber()) {
+        ctx.Problem(std::string("expected ") + expected + ", got " + v.KindName() + " " + v.ToJson());
+        return false;
+    }
+    out = v.AsDouble();
+    return true;
+}
+
+bool ReadFloats(const Value& v, float* out, int n, ReadContext& ctx, const char* expected) {
+    if (!v.IsArray() || int(v.Size()) != n) {
+        ctx.Problem(std::string("expected ") + expected + ", got " + v.ToJson());
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!v[size_t(i)].IsNumber()) {
+            ctx.Problem(std::string("expected ") + expected + ", got " + v.ToJson());
+            return false;
+        }
+        out[i] = v[size_t(i)].AsFloat();
+    }
+    return true;
+}
+
+Object* ReadLink(const Value& v, ReadContext& ctx, bool& ok) {
+    ok = true;
+    if (v.IsNull()) return nullptr;
+    if (!v.IsObject() || v.Size() != 1 || !v.AsMembers()[0].second.IsString()) {
+        ctx.Problem("expected a link {\"ref\": id}, {\"template\": name} or {\"asset\": name}, got " + v.ToJson());
+        ok = false;
+        return nullptr;
+    }
+    const auto& [kind, target] = v.AsMembers()[0];
+    const std::string& name = target.AsString();
+    Object* o = nullptr;
+    if (kind == "ref") {
+        o = ctx.resolveRef ? ctx.resolveRef(name) : nullptr;
+        if (!o) ctx.Problem("link to a missing object or component \"" + name + "\"");
+    } else if (kind == "template") {
+        o = ctx.resolveTemplate ? ctx.resolveTemplate(name) : nullptr;
+        if (!o) ctx.Problem("link to a missing template \"" + name + "\"");
+    } else if (kind == "asset") {
+        o = ctx.resolveAsset ? ctx.resolveAsset(name) : nullptr;
+        if (!o) ctx.Problem("link to a missing asset \"" + name + "\"");
+    } else {
+        ctx.Problem("unknown link kind \"" + kind + "\" (ref, template or asset)");
+    }
+    ok = o != nullptr;
+    return o;
+}
+
+bool ReadRecord(void* target, const std::vector<FieldInfo>& fields, const Value& v,
+                ReadContext& ctx, const char* expected) {
+    if (!v.IsObject()) {
+        ctx.Problem(std::string("expected ") + expected + ", got " + v.KindName());
+        return false;
+    }
+    bool ok = true;
+    for (const auto& [key, value] : v.AsMembers()) {
+        ReadContext::Scope scope(ctx, key);
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.name == key; });
+        if (it == fields.end()) {
+            std::string known;
+            for (const auto& f : fields) known += (known.empty() ? "" : ", ") + f.name;
+            ctx.Problem("unknown field \"" + key + "\" (known: " + known + ")");
+            ok = false;
+            continue;
+        }
+        ok = it->read(target, value, ctx) && ok;
+    }
+    return ok;
+}
+}  // namespace reflect_detail
+
+bool FieldTraits<Color>::Read(Color& out, const Value& v, ReadContext& ctx) {
+    if (v.IsString()) {
+        if (Color::FromHex(v.AsString().c_str(), out)) return true;
+        ctx.Problem(std::string("expected ") + Expected() + ", got " + v.ToJson());
+        return false;
+    }
+    if (v.IsArray() && (v.Size() == 3 || v.Size() == 4)) {
+        float f[4] = {0, 0, 0, 1};
+        if (reflect_detail::ReadFloats(v, f, int(v.Size()), ctx, Expected())) {
+            out = {f[0], f[1], f[2], f[3]};
+            return true;
+        }
+        return false;
+    }
+    ctx.Problem(std::string("expected ") + Expected() + ", got " + v.ToJson());
+    return false;
+}
+
+bool FieldTraits<Curve>::Read(Curve& out, const Value& v, ReadContext& ctx) {
+    const Value* keys = &v;
+    if (v.IsObject()) {
+        keys = v.Find("keys");
+        if (!keys) {
+            ctx.Problem("expected a curve {\"keys\": [[time, value, inTangent, outTangent], ...]}");
+            return false;
+        }
+    }
+    if (!keys->IsArray()) {
+        ctx.Problem(std::string("expected ") + Expected() + ", got " + v.ToJson());
+        return false;
+    }
+    Curve c;
+    bool ok = true;
+    for (size_t i = 0; i < keys->Size(); ++i) {
+        ReadContext::Scope s(ctx, i);
+        const Value& k = (*keys)[i];
+        float f[4] = {0, 0, 0, 0};
+        int n = k.IsArray() ? int(k.Size()) : 0;
+        if ((n != 2 && n != 4) || !reflect_detail::ReadFloats(k, f, n, ctx, "[time, value] or [time, value, in, out]")) {
+            if (n != 2 && n != 4) ctx.Problem("expected [time, value] or [time, value, inTangent, outTangent], got " + k.ToJson());
+            ok = false;
+            continue;
+        }
+        if (n == 2) c.AddKey(f[0], f[1]);
+        else c.AddKey(Keyframe{f[0], f[1], f[2], f[3]});
+    }
+    if (ok) out = c;
+    return ok;
+}
+
+void MethodBinding::Reflect(RecordBuilder<MethodBinding>& r) {
+    r.Field("target", &MethodBinding::target);
+    r.Field("method", &MethodBinding::method);
+    r.Field("argument", &MethodBinding::argument);
+}
+
+Component* FindMethodOwner(GameObject* go, const std::string& method) {
+    if (!go) return nullptr;
+    for (const auto& c : go->Components())
+        if (c->Type().FindMethod(method)) return c.get();
+    return nullptr;
+}
+
+bool MethodBinding::Call() const {
+    Component* t = target.Get();
+    if (!t) return false;
+    Component* owner = t->Type().FindMethod(method) ? t : FindMethodOwner(t->gameObject(), method);
+    auto* b = dynamic_cast<Behaviour*>(owner);
+    if (!b) {
+        Log::Error("binding: '" + t->Name() + "' has no behaviour with method \"" + method + "\"");
+        return false;
+    }
+    return b->CallMethod(method, argument);
+}
+
+bool CallMethodOnObject(GameObject* go, const std::string& method, const Value& argument) {
+    if (!go) return false;
+    bool any = false;
+    std::vector<Handle> handles;
+    for (const auto& c : go->Components()) handles.push_back(c->GetHandle());
+    for (Handle h : handles) {
+        auto* b = dynamic_cast<Behaviour*>(static_cast<Component*>(Object::Resolve(h)));
+        if (b && b->Type().FindMethod(method)) {
+            b->CallMethod(method, argument);
+            any = true;
+        }
+    }
+    return any;
+}
