@@ -2,10 +2,10 @@
 // reopened file holds, and what happens to a file that is damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -193,11 +193,24 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
     return out;
 }
 
+// "prefs.db.damaged-YYYYMMDD-HHMMSS", or with "-N" after it when that name was taken.
+bool IsAsideName(const std::string& name) {
+    const std::string prefix = "prefs.db.damaged-";
+    if (name.rfind(prefix, 0) != 0) return false;
+    const std::string rest = name.substr(prefix.size());
+    auto digits = [&](size_t from, size_t count) {
+        return rest.size() >= from + count &&
+               std::all_of(rest.begin() + from, rest.begin() + from + count, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(0, 8) || rest[8] != '-' || !digits(9, 6)) return false;
+    if (rest.size() == 15) return true;
+    return rest[15] == '-' && digits(16, rest.size() - 16) && rest.size() > 16;
+}
+
 std::vector<std::string> AsideNames(const fs::path& folder) {
-    static const std::regex name(R"(prefs\.db\.damaged-\d{8}-\d{6}(-\d+)?)");
     std::vector<std::string> found;
     for (const auto& e : fs::directory_iterator(folder))
-        if (std::regex_match(e.path().filename().string(), name)) found.push_back(e.path().string());
+        if (IsAsideName(e.path().filename().string())) found.push_back(e.path().string());
     std::sort(found.begin(), found.end());
     return found;
 }
