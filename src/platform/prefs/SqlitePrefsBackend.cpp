@@ -47,6 +47,7 @@ enum class Verdict { Ok, Damaged, Unavailable };
 
 struct Attempt {
     Verdict verdict = Verdict::Unavailable;
+    bool checked = false;  ///< the integrity check already passed on this file
     std::string reason;
     std::unique_ptr<Connection> connection;
 };
@@ -126,6 +127,7 @@ Attempt Probe(const std::string& path) {
     }
     if (rc == SQLITE_OK && report == "ok") {
         probe.verdict = Verdict::Ok;
+        probe.checked = true;
     } else if (rc == SQLITE_OK) {
         probe.verdict = Verdict::Damaged;
         probe.reason = "integrity check: " + report;
@@ -140,7 +142,7 @@ Attempt Probe(const std::string& path) {
     return probe;
 }
 
-Attempt TryOpen(const std::string& path) {
+Attempt TryOpen(const std::string& path, bool checked) {
     const bool existed = Exists(path);
     Attempt attempt;
     auto fail = [&](int code, const std::string& what, bool fileAtFault = false) {
@@ -158,10 +160,12 @@ Attempt TryOpen(const std::string& path) {
     sqlite3_extended_result_codes(c.db, 1);
     sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
 
-    std::string report;
-    rc = IntegrityCheck(c.db, report);
-    if (rc != SQLITE_OK) return fail(rc, c.LastError());
-    if (report != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + report, true);
+    if (!checked) {
+        std::string report;
+        rc = IntegrityCheck(c.db, report);
+        if (rc != SQLITE_OK) return fail(rc, c.LastError());
+        if (report != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + report, true);
+    }
 
     std::string mode;
     rc = StepOnce(c.db, "PRAGMA journal_mode=WAL", &mode);
@@ -257,7 +261,7 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::string& 
     Attempt attempt;
     attempt.verdict = Verdict::Ok;
     if (Exists(path)) attempt = Probe(path);
-    if (attempt.verdict == Verdict::Ok) attempt = TryOpen(path);
+    if (attempt.verdict == Verdict::Ok) attempt = TryOpen(path, attempt.checked);
     if (attempt.verdict == Verdict::Unavailable) {
         Log::Error("prefs: " + path + ": " + attempt.reason);
         return nullptr;
@@ -271,7 +275,7 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::string& 
         }
         Log::Error("prefs: " + path + " is damaged (" + attempt.reason + "); moved it to " + aside +
                    " and started an empty store");
-        attempt = TryOpen(path);
+        attempt = TryOpen(path, false);
         if (attempt.verdict != Verdict::Ok) {
             Log::Error("prefs: cannot create a fresh store at " + path + ": " + attempt.reason);
             return nullptr;
