@@ -1,6 +1,8 @@
 #include "platform/core/Math.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace Mathf {
@@ -211,10 +213,11 @@ bool Color::FromHex(const char* text, Color& out) {
     unsigned v[4] = {0, 0, 0, 255};
     for (size_t i = 0; i < n / 2; ++i) {
         char buf[3] = {text[1 + i * 2], text[2 + i * 2], 0};
-        char* end = nullptr;
-        unsigned long b = std::strtoul(buf, &end, 16);
-        if (end != buf + 2) return false;
-        v[i] = unsigned(b);
+        // strtoul alone would also take "-1", "+f" or " f".
+        if (!std::isxdigit(static_cast<unsigned char>(buf[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(buf[1])))
+            return false;
+        v[i] = unsigned(std::strtoul(buf, nullptr, 16));
     }
     out = FromBytes(uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]), uint8_t(v[3]));
     return true;

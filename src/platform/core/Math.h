@@ -34,7 +34,7 @@ inline float Repeat360(float deg) {
     float r = std::fmod(deg, 360.0f);
     if (r < 0) r += 360.0f;
     if (r >= 360.0f) r = 0.0f;
-    return r;
+    return r + 0.0f;  // -0 reads as 0
 }
 // Critically damped smoothing toward target with smoothing time `smoothTime` (seconds),
 // carrying `velocity` between calls. maxSpeed <= 0 means no limit.
