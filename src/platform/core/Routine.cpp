@@ -70,6 +70,13 @@ void Step(Entry* e) {
         e->finished = true;
         e->h.destroy();
         e->h = {};
+        // A routine awaiting this one goes on at once, in the same phase.
+        for (size_t i = 0; i < Sched().entries.size(); ++i) {
+            Entry* w = Sched().entries[i].get();
+            if (!w->finished && w->h && !w->executing && w->h.promise().wait == Routine::WaitKind::Routine &&
+                w->h.promise().waitFor == e->id)
+                Step(w);
+        }
     }
 }
 

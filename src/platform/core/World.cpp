@@ -156,6 +156,15 @@ void World::Place(GameObject* go, Transform* parent) {
     go->RefreshActiveState();
 }
 
+void World::PlaceAll(const std::vector<GameObject*>& tops) {
+    for (GameObject* go : tops) {
+        if (go->InWorld() || go->transform()->Parent()) continue;
+        go->SetInWorld(true);
+        AddRoot(go);
+    }
+    for (GameObject* go : tops) go->RefreshActiveState();
+}
+
 const std::vector<GameObject*>& World::Roots() { return S().roots; }
 
 void World::AddRoot(GameObject* go) {
@@ -309,6 +318,12 @@ void World::ServicesRender() {
 }
 void World::ServicesEndOfFrame() {
     for (auto* s : std::vector<EngineService*>(S().services)) s->EndOfFrame();
+}
+void World::ServicesBeginFrame() {
+    for (auto* s : std::vector<EngineService*>(S().services)) s->BeginFrame();
+}
+void World::ServicesAfterFrame() {
+    for (auto* s : std::vector<EngineService*>(S().services)) s->AfterFrame();
 }
 void World::ServicesSceneLoaded() {
     for (auto* s : std::vector<EngineService*>(S().services)) s->OnSceneLoaded();

@@ -21,6 +21,10 @@ public:
     virtual ~EngineService() = default;
     // After a scene's objects exist and before any of them starts (navmesh bake).
     virtual void OnSceneLoaded() {}
+    // First thing in a frame, after the clock advanced (input).
+    virtual void BeginFrame() {}
+    // Last thing in a frame, after destruction and scene loads (the preference commit).
+    virtual void AfterFrame() {}
     // One fixed step, after every FixedUpdate of that step (physics step and its events).
     virtual void FixedStep(float /*dt*/) {}
     // After Update, delayed calls and routines, before LateUpdate (animation, navigation).
@@ -45,6 +49,8 @@ public:
     static void ServicesRender();
     static void ServicesEndOfFrame();
     static void ServicesSceneLoaded();
+    static void ServicesBeginFrame();
+    static void ServicesAfterFrame();
 
     static void AddService(EngineService* s);
     static void RemoveService(EngineService* s);
@@ -52,6 +58,9 @@ public:
     // Places a detached object (and its subtree) into the world under `parent` (or at the
     // top), running Awake/OnEnable for what is active.
     static void Place(GameObject* go, Transform* parent = nullptr);
+    // Places several detached top-level objects at once: all of them are in the world
+    // before the first Awake runs, as when a scene loads.
+    static void PlaceAll(const std::vector<GameObject*>& tops);
 
     static const std::vector<GameObject*>& Roots();
     // Every component of type T on an object in the world (active only unless asked).

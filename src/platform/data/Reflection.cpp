@@ -216,8 +216,12 @@ bool FieldTraits<Curve>::Read(Curve& out, const Value& v, ReadContext& ctx) {
             ok = false;
             continue;
         }
-        if (n == 2) c.AddKey(f[0], f[1]);
-        else c.AddKey(Keyframe{f[0], f[1], f[2], f[3]});
+        Log::Capture quiet;  // the curve's own message lacks the file and path; say it here
+        int index = n == 2 ? c.AddKey(f[0], f[1]) : c.AddKey(Keyframe{f[0], f[1], f[2], f[3]});
+        if (index < 0) {
+            ctx.Problem("key " + k.ToJson() + " rejected (a second key at the same time, or not a finite number)");
+            ok = false;
+        }
     }
     if (ok) out = c;
     return ok;
@@ -227,6 +231,27 @@ void MethodBinding::Reflect(RecordBuilder<MethodBinding>& r) {
     r.Field("target", &MethodBinding::target);
     r.Field("method", &MethodBinding::method);
     r.Field("argument", &MethodBinding::argument);
+}
+
+bool FieldTraits<MethodBinding>::Read(MethodBinding& out, const Value& v, ReadContext& ctx) {
+    static const std::vector<FieldInfo> fields = [] {
+        std::vector<FieldInfo> f;
+        RecordBuilder<MethodBinding> b(f);
+        MethodBinding::Reflect(b);
+        return f;
+    }();
+    MethodBinding b;
+    if (!reflect_detail::ReadRecord(&b, fields, v, ctx, Expected())) return false;
+    if (b.method.empty()) {
+        ctx.Problem("a binding needs a \"method\"");
+        return false;
+    }
+    if (b.target && !FindMethodOwner(b.target->gameObject(), b.method)) {
+        ctx.Problem("no behaviour of '" + b.target->Name() + "' has a method \"" + b.method + "\"");
+        return false;
+    }
+    out = std::move(b);
+    return true;
 }
 
 Component* FindMethodOwner(GameObject* go, const std::string& method) {

@@ -65,6 +65,17 @@ public:
         size_t size_;
     };
 
+    // Puts the path back to a saved one while it lives (reading queued fields later).
+    class At {
+    public:
+        At(ReadContext& c, std::string path) : c_(c), saved_(std::move(c.path_)) { c_.path_ = std::move(path); }
+        ~At() { c_.path_ = std::move(saved_); }
+
+    private:
+        ReadContext& c_;
+        std::string saved_;
+    };
+
 private:
     std::string path_;
 };
@@ -203,6 +214,11 @@ public:
         return AddMethod(name, MethodInfo::Arg::Value, [fn](void* o, const Value& a) {
             (static_cast<T*>(o)->*fn)(a);
         });
+    }
+
+    template <class R>
+    TypeBuilder& Method(const std::string& name, R (*fn)()) {
+        return AddMethod(name, MethodInfo::Arg::None, [fn](void*, const Value&) { fn(); });
     }
 
     // The object carrying this component must have a "guid" in the level.
@@ -507,6 +523,18 @@ struct MethodBinding {
     // Calls the method on the target (or, when the target component lacks it, on any
     // behaviour of the target's object that has it). False when nothing was called.
     bool Call() const;
+};
+
+// A binding whose method no behaviour of its target's object has is a level problem.
+template <>
+struct FieldTraits<MethodBinding> {
+    static const char* Expected() { return "a binding {\"target\": link, \"method\": name}"; }
+    static bool Read(MethodBinding& out, const Value& v, ReadContext& ctx);
+    static void Copy(MethodBinding& d, const MethodBinding& s, CloneContext& ctx) {
+        FieldTraits<Ref<Component>>::Copy(d.target, s.target, ctx);
+        d.method = s.method;
+        d.argument = s.argument;
+    }
 };
 
 // Finds a behaviour on `go` whose class has `method`; nullptr when none.

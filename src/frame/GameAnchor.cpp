@@ -1,1 +1,0 @@
-// The game folders fill up issue by issue; this keeps the game library non-empty.

@@ -1,0 +1,34 @@
+#pragma once
+// The level number, the boot sequence into the gameplay scene, and the three save events
+// every stateful object writes its state through.
+#include <string>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Event.h"
+
+class LevelLoad : public Behaviour {
+    COFFEE_COMPONENT(LevelLoad, Behaviour)
+
+    static inline int CurrentLevel = 0;  ///< 0 for a new player, never above kMaxLevel
+    // Temporary save: focus loss and quit.
+    static inline Event<> OnSaveData;
+    // Permanent save: focus loss, quit, and once inside LoadNextLevel after the wipe.
+    static inline Event<> OnPermanantSaveData;
+    // Raised once at the start of LoadNextLevel, before the wipe.
+    static inline Event<> OnSceneChange;
+    static inline const std::string LevelKey = "Level_";
+    // "_" + CurrentLevel, computed when the object is created; for level-specific keys.
+    static inline std::string SceneKey = "_0";
+    static constexpr int kMaxLevel = 7;
+
+    void Awake() override;
+    void Start() override;
+    void OnApplicationFocus(bool focus) override;
+    void OnApplicationQuit() override;
+
+    // Advances the level: wipes the store but for the permanent state, reloads scene 1.
+    static void LoadNextLevel();
+
+private:
+    static void RaiseSaveEvents();
+};

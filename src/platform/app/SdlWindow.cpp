@@ -1,0 +1,135 @@
+#include "platform/app/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/core/Log.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/RenderImage.h"
+
+namespace {
+
+void SetContextAttributes(int msaa) {
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa > 0 ? msaa : 0);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options, std::string& error) {
+    if (options.width <= 0 || options.height <= 0) {
+        error = "window: size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                " is not a window size";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("window: no display available (") + SDL_GetError() +
+                "). Run headless, or set SDL_VIDEODRIVER=offscreen to draw without a display";
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    w->offscreen_ = driver && std::strcmp(driver, "offscreen") == 0;
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    // Multisampling where the driver has it, else a plain back buffer.
+    for (int msaa : {options.msaaSamples, 0}) {
+        SetContextAttributes(msaa);
+        w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.width, options.height, flags);
+        if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
+        if (w->context_) {
+            w->msaa_ = msaa;
+            break;
+        }
+        if (w->window_) SDL_DestroyWindow(w->window_);
+        w->window_ = nullptr;
+        if (msaa == 0) break;
+    }
+    if (!w->context_) {
+        error = std::string("window: cannot create an OpenGL 3.3 context (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
+    w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!w->vsync_) SDL_GL_SetSwapInterval(0);
+    w->SetFrameRateCap(options.frameRateCap);
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindow::PumpEvents(const EventHandler& handler) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) quitRequested_ = true;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) hasFocus_ = true;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) hasFocus_ = false;
+        if (e.type == SDL_APP_WILLENTERBACKGROUND) hasFocus_ = false;
+        if (e.type == SDL_APP_DIDENTERFOREGROUND) hasFocus_ = true;
+        if (handler) handler(e);
+    }
+}
+
+Vec2Int SdlWindow::DrawableSize() const {
+    Vec2Int s;
+    SDL_GL_GetDrawableSize(window_, &s.x, &s.y);
+    return s;
+}
+
+Vec2Int SdlWindow::WindowSize() const {
+    Vec2Int s;
+    SDL_GetWindowSize(window_, &s.x, &s.y);
+    return s;
+}
+
+bool SdlWindow::SaveScreenshot(const std::string& path) const {
+    Vec2Int size = DrawableSize();
+    RenderImage image;
+    if (!GlRenderer::ReadBackBuffer(size.x, size.y, image)) {
+        Log::Error("window: cannot take a screenshot for " + path);
+        return false;
+    }
+    return image.SavePng(path);
+}
+
+void SdlWindow::Swap() {
+    SDL_GL_SwapWindow(window_);
+    if (frameRateCap_ <= 0) return;
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const uint64_t period = freq / uint64_t(frameRateCap_);
+    uint64_t now = SDL_GetPerformanceCounter();
+    // A frame that ran long starts the schedule over instead of rushing to catch up.
+    if (nextFrame_ == 0 || now > nextFrame_ + period) nextFrame_ = now;
+    nextFrame_ += period;
+    while (now < nextFrame_) {
+        uint64_t ms = (nextFrame_ - now) * 1000 / freq;
+        if (ms > 1)
+            SDL_Delay(Uint32(ms - 1));
+        else
+            SDL_Delay(0);
+        now = SDL_GetPerformanceCounter();
+    }
+}

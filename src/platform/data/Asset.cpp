@@ -1,0 +1,5 @@
+#include "platform/data/Asset.h"
+
+#include "platform/data/Reflection.h"
+
+REGISTER_ASSET(Asset)
