@@ -232,6 +232,7 @@ public:
     bool IsAlive(PhysicsHandle h) const override;
 
     void SetPose(PhysicsHandle h, const PhysicsPose& pose) override;
+    void Teleport(PhysicsHandle h, const PhysicsPose& pose) override;
     PhysicsPose GetPose(PhysicsHandle h) const override;
     void SetShape(PhysicsHandle h, const PhysicsShape& shape) override;
     PhysicsShape GetShape(PhysicsHandle h) const override;
@@ -290,6 +291,7 @@ private:
     btTransform BodyTransform(const Slot& s) const;
     PhysicsPose CurrentPose(const Slot& s) const;
     void Place(Slot& s);
+    void Pose(PhysicsHandle h, const PhysicsPose& pose, bool teleport, const char* call);
     void Reshape(Slot& s);
     void ApplyMotion(Slot& s);
     void ApplyMass(Slot& s);
@@ -654,8 +656,12 @@ bool BulletWorld::IsAlive(PhysicsHandle h) const {
     return h.index < slots_.size() && slots_[h.index].alive && slots_[h.index].generation == h.generation;
 }
 
-void BulletWorld::SetPose(PhysicsHandle h, const PhysicsPose& pose) {
-    Slot* s = Find(h, "SetPose");
+void BulletWorld::SetPose(PhysicsHandle h, const PhysicsPose& pose) { Pose(h, pose, false, "SetPose"); }
+
+void BulletWorld::Teleport(PhysicsHandle h, const PhysicsPose& pose) { Pose(h, pose, true, "Teleport"); }
+
+void BulletWorld::Pose(PhysicsHandle h, const PhysicsPose& pose, bool teleport, const char* call) {
+    Slot* s = Find(h, call);
     if (!s) return;
     PhysicsPose p = pose;
     if (!SanitizePose(*s, p)) return;
@@ -665,6 +671,7 @@ void BulletWorld::SetPose(PhysicsHandle h, const PhysicsPose& pose) {
     s->def.pose = p;
     if (rescale) Reshape(*s);
     Place(*s);
+    if (teleport) s->body->setInterpolationWorldTransform(s->body->getWorldTransform());
     if (s->def.motion == PhysicsMotion::Static && s->inWorld) {
         btVector3 min, max;
         Aabb(*s, min, max);

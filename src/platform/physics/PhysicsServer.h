@@ -153,8 +153,12 @@ public:
     virtual bool IsAlive(PhysicsHandle h) const = 0;
 
     // Static: teleports. Kinematic: reaches the pose during the next step with the velocity
-    // that takes it there. Dynamic: teleports, keeps its velocity and wakes up.
+    // that takes it there, pushing dynamic bodies on the way. Dynamic: teleports, keeps its
+    // velocity and wakes up.
     virtual void SetPose(PhysicsHandle h, const PhysicsPose& pose) = 0;
+    // As SetPose, but a kinematic object jumps there with no velocity: for spawning,
+    // snapping into a slot or reparenting, where a sweep would fling what it lands on.
+    virtual void Teleport(PhysicsHandle h, const PhysicsPose& pose) = 0;
     virtual PhysicsPose GetPose(PhysicsHandle h) const = 0;
     virtual void SetShape(PhysicsHandle h, const PhysicsShape& shape) = 0;
     virtual PhysicsShape GetShape(PhysicsHandle h) const = 0;

@@ -297,6 +297,30 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsPosesAndPushesASleepingBox) {
     EXPECT_EQ(Count("CollisionEnter 2 3"), 1);
 }
 
+// A long jump by SetPose is a sweep at hundreds of m/s; Teleport lands without one.
+TEST_F(PhysicsTest, KinematicTeleportLandsWithoutFlingingWhatItTouches) {
+    for (bool teleport : {false, true}) {
+        SCOPED_TRACE(teleport ? "Teleport" : "SetPose");
+        world = PhysicsServer::Create();
+        Floor();
+        PhysicsHandle box = Make(PhysicsShape::Box({1, 1, 1}), {0, 0.5f, 0}, PhysicsMotion::Dynamic, 2);
+        PhysicsHandle item = Make(PhysicsShape::Box({1, 1, 1}), {-10, 0.5f, 0}, PhysicsMotion::Kinematic, 3);
+        StepFor(1);
+        if (teleport) world->Teleport(item, At({-0.9f, 0.5f, 0}));
+        else world->SetPose(item, At({-0.9f, 0.5f, 0}));
+        EXPECT_EQ(world->GetPose(item).position, Vec3(-0.9f, 0.5f, 0));
+        StepOnce();
+        float speed = world->GetLinearVelocity(box).Magnitude();
+        if (teleport) {
+            EXPECT_LT(speed, 10.0f);
+            EXPECT_EQ(world->GetLinearVelocity(item), Vec3());
+        } else {
+            EXPECT_GT(speed, 100.0f);
+        }
+        EXPECT_GT(world->GetPose(box).position.x, 0.0f) << "pushed out either way";
+    }
+}
+
 TEST_F(PhysicsTest, SwitchingKinematicAndDynamicKeepsPoseAndTriggerPairs) {
     Floor();
     Trigger(PhysicsShape::Box({2, 6, 2}), {0, 3, 0}, PhysicsMotion::Static, 10);
@@ -590,6 +614,10 @@ TEST_F(PhysicsTest, RaycastFindsTheClosestHitAndSkipsTriggersWhenAsked) {
 
     world->SetEnabled(crate, false);
     EXPECT_EQ(world->Raycast({0, 10, 0}, Vec3::Down(), 20, ~0u, false)->object, floor);
+    world->SetEnabled(crate, true);
+    auto fromInside = world->Raycast({0, 0.5f, 0}, Vec3::Down(), 20, ~0u, false);
+    ASSERT_TRUE(fromInside) << "the shape the ray starts in is not hit";
+    EXPECT_EQ(fromInside->object, floor);
 }
 
 TEST_F(PhysicsTest, OverlapSphereListsWhatItTouches) {
