@@ -555,11 +555,22 @@ void BulletWorld::ApplyBits(Slot& s) {
     b.setCollisionFlags(s.def.isTrigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE : flags);
 }
 
+// The object's pairs start afresh here. A pair of a sleeping body and a static object is
+// never tested again by Bullet (neither side is active), so it would stay empty: an overlap
+// would end or never begin. Waking the bodies around a static object (or the dynamic body
+// itself) lets the next step fill those pairs in.
 void BulletWorld::AddToWorld(Slot& s) {
     int group = GroupOf(s.def.motion, s.def.isTrigger);
     world_->addRigidBody(s.body.get(), group, MaskOf(group));
     s.inWorld = true;
     ApplyGravity(s);  // addRigidBody overwrites a dynamic body's gravity with the world's
+    if (s.IsDynamic()) {
+        s.body->activate(true);
+    } else if (s.def.motion == PhysicsMotion::Static) {
+        btVector3 min, max;
+        Aabb(s, min, max);
+        WakeAround(min, max);
+    }
 }
 
 void BulletWorld::RemoveFromWorld(Slot& s) {
@@ -872,7 +883,6 @@ void BulletWorld::SetEnabled(PhysicsHandle h, bool enabled) {
     // A kinematic object moved while disabled arrives there, it does not sweep across.
     s->body->setInterpolationWorldTransform(s->body->getWorldTransform());
     AddToWorld(*s);
-    if (s->IsDynamic()) s->body->activate(true);
 }
 
 bool BulletWorld::IsEnabled(PhysicsHandle h) const {

@@ -120,7 +120,7 @@ struct PhysicsContact {
 struct PhysicsEvent {
     PhysicsEventType type = PhysicsEventType::TriggerEnter;
     PhysicsHandle a, b;              ///< may be stale in a TriggerExit caused by Destroy
-    uint64_t userA = 0, userB = 0;   ///< the user values the objects had when the pair formed
+    uint64_t userA = 0, userB = 0;   ///< as of this step; an exit carries those of the pair's last step
     int contactCount = 0;            ///< CollisionEnter only, 1..4
     PhysicsContact contacts[4];
 };
@@ -204,12 +204,14 @@ public:
 
     // Exactly one step of dt seconds (> 0). Replaces Events().
     virtual void Step(float dt) = 0;
-    // The events of the last step: exits first, then enters, stays and collisions, each
-    // group ordered by pair.
+    // The events of the last step: every exit first, then enters, stays and collisions, each
+    // part ordered by pair. A trigger pair (either side a trigger) gives TriggerEnter on its
+    // first step, TriggerStay on each later one and TriggerExit on the step after it ends; a
+    // solid pair gives CollisionEnter once when it begins touching.
     virtual const std::vector<PhysicsEvent>& Events() const = 0;
 
     // Closest hit along the ray. `direction` need not be unit length; layerMask bit n
-    // admits layer n.
+    // admits layer n. A shape the ray starts inside is not hit.
     virtual std::optional<PhysicsRaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                                      uint32_t layerMask, bool includeTriggers) const = 0;
     // Every object overlapping the sphere, ordered by handle.
@@ -226,3 +228,15 @@ public:
 // and a pair with a trigger needs a side that reports events, since nothing else would
 // come of it. Changing any of these inputs re-files the object's pairs; a pair that ends
 // that way exits on the next step like any other.
+//
+// When pairs begin and end. A pair begins touching when a contact point lies at distance
+// <= 0. A trigger pair ends as soon as none does; a solid pair lasts while the narrow phase
+// keeps any contact point (a couple of centimetres), so a resting or pushed body hovering
+// around zero separation does not hit again and again. Disabling or destroying an object
+// ends its pairs at once: their exits come with the next step, and a re-enabled object
+// overlapping the same area enters it afresh.
+//
+// Contact model. Friction and bounciness of a pair are the products of both sides' values
+// (Bullet's rule). Drag is v *= exp(-drag * dt), which is what the common 1 / (1 + drag * dt)
+// tends to at small steps. A dynamic body at rest falls asleep after about two seconds;
+// velocity changes, poses, enabling and moving kinematic or static neighbours wake it.

@@ -56,8 +56,12 @@ protected:
     PhysicsHandle Floor(uint64_t user = 1) {
         return Make(PhysicsShape::Box({40, 1, 40}), {0, -0.5f, 0}, PhysicsMotion::Static, user);
     }
-    PhysicsHandle Trigger(PhysicsShape shape, Vec3 position, PhysicsMotion motion, uint64_t user) {
-        return Make(shape, position, motion, user, [](PhysicsObjectDef& d) { d.isTrigger = true; });
+    PhysicsHandle Trigger(PhysicsShape shape, Vec3 position, PhysicsMotion motion, uint64_t user,
+                          const std::function<void(PhysicsObjectDef&)>& tweak = {}) {
+        return Make(shape, position, motion, user, [&](PhysicsObjectDef& d) {
+            d.isTrigger = true;
+            if (tweak) tweak(d);
+        });
     }
 
     void StepOnce() {
@@ -435,6 +439,43 @@ TEST_F(PhysicsTest, DisabledAndReenabledBetweenStepsIsAFreshOverlap) {
     StepOnce();
     EXPECT_EQ(log, (std::vector<std::string>{"TriggerEnter 10 2", "TriggerExit 10 2", "TriggerEnter 10 2",
                                              "TriggerStay 10 2"}));
+}
+
+// Bullet never re-tests a pair of a sleeping body and a static object, so every change that
+// rebuilds such a pair must wake the body or the overlap would silently end (or never start).
+TEST_F(PhysicsTest, SleepingBodyInsideStaticAreasKeepsAndFindsItsOverlaps) {
+    Floor();
+    PhysicsHandle area = Trigger(PhysicsShape::Box({3, 3, 3}), {0, 1, 0}, PhysicsMotion::Static, 10);
+    PhysicsHandle box = Make(PhysicsShape::Box({1, 1, 1}), {0, 0.5f, 0}, PhysicsMotion::Dynamic, 20);
+    for (int i = 0; i < 600 && !world->IsSleeping(box); ++i) StepOnce();
+    ASSERT_TRUE(world->IsSleeping(box));
+    StepFor(0.5f);
+    ASSERT_EQ(Count("TriggerEnter 10 20"), 1);
+    ASSERT_EQ(log.back(), "TriggerStay 10 20") << "asleep and still inside";
+    log.clear();
+
+    world->SetLayersCollide(7, 9, false);  // refiles every object
+    StepOnce();
+    world->SetLayer(area, 5);
+    StepOnce();
+    world->SetShape(area, PhysicsShape::Box({4, 3, 4}));
+    StepOnce();
+    EXPECT_EQ(Count("TriggerStay 10 20"), 3);
+    EXPECT_EQ(Count("TriggerExit 10 20"), 0);
+
+    for (int i = 0; i < 600 && !world->IsSleeping(box); ++i) StepOnce();
+    ASSERT_TRUE(world->IsSleeping(box));
+    log.clear();
+    PhysicsHandle later = Trigger(PhysicsShape::Sphere(2), {0, 0, 0}, PhysicsMotion::Static, 30);
+    PhysicsHandle hidden = Trigger(PhysicsShape::Sphere(2), {0, 0, 0}, PhysicsMotion::Static, 40,
+                                   [](PhysicsObjectDef& d) { d.enabled = false; });
+    StepOnce();
+    world->SetEnabled(hidden, true);
+    StepOnce();
+    EXPECT_EQ(Count("TriggerEnter 20 30"), 1);
+    EXPECT_EQ(Count("TriggerEnter 20 40"), 1);
+    EXPECT_EQ(Count("TriggerExit 10 20"), 0);
+    (void)later;
 }
 
 // The pairs a shop runs on: a kinematic player walks into static areas, a kinematic worker's
