@@ -1,0 +1,14 @@
+#include "platform/render/NullRenderer.h"
+
+void NullRenderer::Draw(const RenderFrame& frame) { planner_.Build(frame, plan_); }
+
+bool NullRenderer::ReadPixels(RenderImage& out) {
+    out = RenderImage();
+    return false;
+}
+
+float NullRenderer::MeasureText(std::string_view text, float fontSize) const {
+    return planner_.Font().MeasureWidth(text, fontSize);
+}
+
+const SpriteInfo* NullRenderer::FindSprite(std::string_view name) const { return planner_.Sprites().Find(name); }
