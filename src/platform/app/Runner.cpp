@@ -1,5 +1,6 @@
 #include "platform/app/Runner.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,7 +27,9 @@ void DumpObject(GameObject* go, Value& out) {
     o.Set("name", go->Name());
     o.Set("tag", go->Tag());
     o.Set("active", go->ActiveInHierarchy());
-    o.Set("position", Value::MakeArray({Value(double(p.x)), Value(double(p.y)), Value(double(p.z))}));
+    // Rounded to 0.1 mm so dumps compare cleanly between runs and read well.
+    auto r = [](float f) { return Value(std::round(double(f) * 1e4) / 1e4); };
+    o.Set("position", Value::MakeArray({r(p.x), r(p.y), r(p.z)}));
     out.Push(std::move(o));
     for (Transform* c : go->transform()->Children()) DumpObject(c->gameObject(), out);
 }

@@ -1,0 +1,116 @@
+// The real executable, run the way a player, a designer or CI runs it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/data/Value.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Run {
+    int code = -1;
+    std::string out;  // stdout and stderr together
+};
+
+Run Exec(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " " + COFFEE_EXE + " " + args + " 2>&1";
+    Run r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ExecutableTest : public ::testing::Test {
+protected:
+    fs::path tmp;
+    void SetUp() override {
+        char t[] = "/tmp/coffee-e2e-XXXXXX";
+        tmp = mkdtemp(t);
+    }
+    void TearDown() override { fs::remove_all(tmp); }
+};
+
+TEST_F(ExecutableTest, HeadlessRunOfTheDefaultLevelWritesStoreAndDump) {
+    Run r = Exec("--headless --seconds 10 --prefs " + (tmp / "x.db").string() + " --dump-scene " +
+                 (tmp / "s.json").string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(fs::exists(tmp / "x.db"));
+    Value dump;
+    std::string error;
+    ASSERT_TRUE(Value::ParseJson(Slurp(tmp / "s.json"), dump, error)) << error;
+    ASSERT_TRUE(dump.IsArray());
+    bool levelLoad = false, gameplay = false;
+    for (const auto& o : dump.AsArray()) {
+        ASSERT_TRUE(o["path"].IsString());
+        ASSERT_TRUE(o["active"].IsBool());
+        ASSERT_EQ(o["position"].Size(), 3u);
+        levelLoad |= o["name"].AsString() == "LevelLoad";  // kept from the boot scene
+        gameplay |= o["name"].AsString() == "Floor";       // the gameplay scene was loaded
+    }
+    EXPECT_TRUE(levelLoad);
+    EXPECT_TRUE(gameplay);
+}
+
+TEST_F(ExecutableTest, CheckLevelNamesEachProblemOrSaysOk) {
+    Run ok = Exec("--check-level " + std::string(COFFEE_SOURCE_LEVELS) + "/coffee_shop.json");
+    EXPECT_EQ(ok.code, 0) << ok.out;
+    EXPECT_EQ(ok.out, "ok\n");
+
+    fs::copy(COFFEE_SOURCE_LEVELS, tmp / "levels", fs::copy_options::recursive);
+    std::ofstream(tmp / "levels" / "coffee_shop.json")
+        << R"({"objects": [{"name": "A", "layer": "Nowhere"}, {"components": [{"type": "NoSuchThing"}]}]})";
+    Run bad = Exec("--check-level " + (tmp / "levels" / "coffee_shop.json").string());
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.out.find("coffee_shop.json /objects/0/layer: unknown layer \"Nowhere\""), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("coffee_shop.json /objects/1/components/0/type: unknown component type \"NoSuchThing\""),
+              std::string::npos) << bad.out;
+
+    // The same level never starts: the report, exit 2, and no store written.
+    Run start = Exec("--headless --seconds 1 --levels " + (tmp / "levels").string() + " --prefs " +
+                     (tmp / "y.db").string());
+    EXPECT_EQ(start.code, 2);
+    EXPECT_NE(start.out.find("unknown component type \"NoSuchThing\""), std::string::npos) << start.out;
+}
+
+TEST_F(ExecutableTest, BadOptionsAndMissingDisplay) {
+    Run unknown = Exec("--frobnicate");
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.out.find("usage:"), std::string::npos);
+    EXPECT_EQ(Exec("--seconds").code, 2);
+    EXPECT_EQ(Exec("--fps 45").code, 2);
+
+    Run noDisplay = Exec("--prefs " + (tmp / "z.db").string(), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(noDisplay.code, 2);
+    EXPECT_NE(noDisplay.out.find("--headless"), std::string::npos) << noDisplay.out;
+}
+
+TEST_F(ExecutableTest, DamagedStoreIsSetAsideAndTheGameStillStarts) {
+    std::ofstream(tmp / "p.db") << "this is not a database, just a damaged file";
+    Run r = Exec("--headless --seconds 1 --prefs " + (tmp / "p.db").string());
+    EXPECT_EQ(r.code, 0) << r.out;
+    int asides = 0;
+    for (const auto& e : fs::directory_iterator(tmp))
+        if (e.path().filename().string().find("p.db.damaged") == 0) ++asides;
+    EXPECT_EQ(asides, 1) << r.out;
+}
+
+}  // namespace
