@@ -37,7 +37,8 @@ bool Engine::Open(const std::string& levelsFolder) {
     auto problems = Levels::Problems();
     // Every scene is checked before the first one runs, so a broken gameplay scene never
     // leaves the game half-started after the boot scene.
-    for (const auto& scene : Levels::Settings().scenes) {
+    const std::vector<std::string> scenes = Levels::Settings().scenes;  // Check reopens the folder
+    for (const auto& scene : scenes) {
         auto more = Levels::Check(levelsFolder + "/" + scene);
         for (auto& p : more)
             if (std::find(problems.begin(), problems.end(), p) == problems.end()) problems.push_back(p);

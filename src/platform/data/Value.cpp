@@ -5,20 +5,21 @@
 #include "platform/data/Enum.h"
 
 namespace {
-Value FromJson(const nlohmann::json& j) {
+// Parsed in file order, so messages and reading order follow what the designer wrote.
+Value FromJson(const nlohmann::ordered_json& j) {
     switch (j.type()) {
-        case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
-        case nlohmann::json::value_t::number_integer: return Value(j.get<int64_t>());
-        case nlohmann::json::value_t::number_unsigned: return Value(int64_t(j.get<uint64_t>()));
-        case nlohmann::json::value_t::number_float: return Value(j.get<double>());
-        case nlohmann::json::value_t::string: return Value(j.get<std::string>());
-        case nlohmann::json::value_t::array: {
+        case nlohmann::ordered_json::value_t::boolean: return Value(j.get<bool>());
+        case nlohmann::ordered_json::value_t::number_integer: return Value(j.get<int64_t>());
+        case nlohmann::ordered_json::value_t::number_unsigned: return Value(int64_t(j.get<uint64_t>()));
+        case nlohmann::ordered_json::value_t::number_float: return Value(j.get<double>());
+        case nlohmann::ordered_json::value_t::string: return Value(j.get<std::string>());
+        case nlohmann::ordered_json::value_t::array: {
             Value::Array a;
             a.reserve(j.size());
             for (const auto& e : j) a.push_back(FromJson(e));
             return Value::MakeArray(std::move(a));
         }
-        case nlohmann::json::value_t::object: {
+        case nlohmann::ordered_json::value_t::object: {
             Value::Members m;
             m.reserve(j.size());
             for (auto it = j.begin(); it != j.end(); ++it) m.emplace_back(it.key(), FromJson(it.value()));
@@ -91,9 +92,9 @@ std::string Value::ToJson() const { return ToJsonValue(*this).dump(); }
 
 bool Value::ParseJson(const std::string& text, Value& out, std::string& error) {
     try {
-        out = FromJson(nlohmann::json::parse(text));
+        out = FromJson(nlohmann::ordered_json::parse(text));
         return true;
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::ordered_json::parse_error& e) {
         // e.what() carries "line L, column C" for the offending byte.
         error = e.what();
         auto pos = error.find("parse error at ");
