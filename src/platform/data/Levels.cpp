@@ -723,3 +723,18 @@ GameObject* Instantiate(const GameObject* source, Vec3 position, Quat rotation, 
     World::Place(go, parent);
     return go;
 }
+
+Component* InstantiateComponent(const Component* component, Transform* parent) {
+    if (!component) return nullptr;
+    const GameObject* source = component->gameObject();
+    size_t index = 0;
+    for (const auto& c : source->Components()) {
+        if (c.get() == component) break;
+        ++index;
+    }
+    GameObject* go = CloneDetached(source);
+    if (!go) return nullptr;
+    Component* copy = index < go->Components().size() ? go->Components()[index].get() : nullptr;
+    World::Place(go, parent);
+    return copy;
+}

@@ -26,6 +26,7 @@
 #include "platform/core/Math.h"
 #include "platform/data/Asset.h"
 
+class Component;
 class GameObject;
 class Transform;
 
@@ -70,5 +71,12 @@ public:
 // source's local values) and its Awake/OnEnable run there.
 GameObject* Instantiate(const GameObject* source, Transform* parent = nullptr);
 GameObject* Instantiate(const GameObject* source, Vec3 position, Quat rotation, Transform* parent = nullptr);
+// Copies the whole object that carries `component` (with its children) and returns the
+// copy's matching component.
+Component* InstantiateComponent(const Component* component, Transform* parent = nullptr);
+template <class T>
+T* Instantiate(const T* component, Transform* parent = nullptr) {
+    return static_cast<T*>(InstantiateComponent(component, parent));
+}
 // The same copy, left detached (no callbacks); used by the loader.
 GameObject* CloneDetached(const GameObject* source);
