@@ -1,0 +1,48 @@
+#pragma once
+// The phone the Java bridge talks to when there is no phone: its API level and vibrator
+// come from settings, and it remembers every call made on its vibrator so tests (and a
+// curious developer at the desktop) can see what the game asked the motor to do.
+#include "platform/android/JavaObject.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AndroidDeviceSettings {
+    int apiLevel = 33;                ///< Build.VERSION.SDK_INT, >= 1
+    bool hasVibrator = true;          ///< Vibrator.hasVibrator()
+    bool hasAmplitudeControl = true;  ///< Vibrator.hasAmplitudeControl() (API 26+), needs a vibrator
+};
+
+/// What a VibrationEffect holds, the way Android keeps it: a one-shot is one timing and
+/// one amplitude.
+struct VibrationEffectData {
+    std::vector<int64_t> timings;  ///< milliseconds, each >= 0, alternating off/on for waveforms
+    std::vector<int> amplitudes;   ///< 0..255 per timing, or -1 (DEFAULT_AMPLITUDE)
+    int repeat = -1;               ///< index to loop back to, -1 = play once
+    bool operator==(const VibrationEffectData&) const = default;
+};
+
+struct VibratorCall {
+    std::string method;            ///< "vibrate", "cancel", "hasVibrator", "hasAmplitudeControl"
+    std::vector<JavaValue> args;   ///< as passed
+    /// "vibrate(40)", "vibrate(VibrationEffect{timings [0, 30], amplitudes [0, 128], repeat -1})"
+    std::string Text() const;
+};
+
+class AndroidDevice {
+public:
+    static constexpr int kDefaultAmplitude = -1;  ///< VibrationEffect.DEFAULT_AMPLITUDE
+
+    /// A fresh device with these settings; the record of vibrator calls starts empty.
+    static void Configure(const AndroidDeviceSettings& settings);
+    static const AndroidDeviceSettings& Settings();
+
+    static const std::vector<VibratorCall>& VibratorCalls();
+    static void ClearVibratorCalls();
+    /// The record of one call, as added by the device's vibrator.
+    static void RecordVibratorCall(VibratorCall call);
+
+    /// The contents of a VibrationEffect object; null for anything else.
+    static const VibrationEffectData* EffectOf(const JavaObject& object);
+};
