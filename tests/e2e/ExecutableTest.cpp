@@ -14,14 +14,14 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct Run {
+struct ProcessResult {
     int code = -1;
     std::string out;  // stdout and stderr together
 };
 
-Run Exec(const std::string& args, const std::string& env = "") {
+ProcessResult Exec(const std::string& args, const std::string& env = "") {
     std::string cmd = env + " " + COFFEE_EXE + " " + args + " 2>&1";
-    Run r;
+    ProcessResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(ExecutableTest, HeadlessRunOfTheDefaultLevelWritesStoreAndDump) {
-    Run r = Exec("--headless --seconds 10 --prefs " + (tmp / "x.db").string() + " --dump-scene " +
+    ProcessResult r = Exec("--headless --seconds 10 --prefs " + (tmp / "x.db").string() + " --dump-scene " +
                  (tmp / "s.json").string());
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(fs::exists(tmp / "x.db"));
@@ -71,41 +71,41 @@ TEST_F(ExecutableTest, HeadlessRunOfTheDefaultLevelWritesStoreAndDump) {
 }
 
 TEST_F(ExecutableTest, CheckLevelNamesEachProblemOrSaysOk) {
-    Run ok = Exec("--check-level " + std::string(COFFEE_SOURCE_LEVELS) + "/coffee_shop.json");
+    ProcessResult ok = Exec("--check-level " + std::string(COFFEE_SOURCE_LEVELS) + "/coffee_shop.json");
     EXPECT_EQ(ok.code, 0) << ok.out;
     EXPECT_EQ(ok.out, "ok\n");
 
     fs::copy(COFFEE_SOURCE_LEVELS, tmp / "levels", fs::copy_options::recursive);
     std::ofstream(tmp / "levels" / "coffee_shop.json")
         << R"({"objects": [{"name": "A", "layer": "Nowhere"}, {"components": [{"type": "NoSuchThing"}]}]})";
-    Run bad = Exec("--check-level " + (tmp / "levels" / "coffee_shop.json").string());
+    ProcessResult bad = Exec("--check-level " + (tmp / "levels" / "coffee_shop.json").string());
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.out.find("coffee_shop.json /objects/0/layer: unknown layer \"Nowhere\""), std::string::npos) << bad.out;
     EXPECT_NE(bad.out.find("coffee_shop.json /objects/1/components/0/type: unknown component type \"NoSuchThing\""),
               std::string::npos) << bad.out;
 
     // The same level never starts: the report, exit 2, and no store written.
-    Run start = Exec("--headless --seconds 1 --levels " + (tmp / "levels").string() + " --prefs " +
+    ProcessResult start = Exec("--headless --seconds 1 --levels " + (tmp / "levels").string() + " --prefs " +
                      (tmp / "y.db").string());
     EXPECT_EQ(start.code, 2);
     EXPECT_NE(start.out.find("unknown component type \"NoSuchThing\""), std::string::npos) << start.out;
 }
 
 TEST_F(ExecutableTest, BadOptionsAndMissingDisplay) {
-    Run unknown = Exec("--frobnicate");
+    ProcessResult unknown = Exec("--frobnicate");
     EXPECT_EQ(unknown.code, 2);
     EXPECT_NE(unknown.out.find("usage:"), std::string::npos);
     EXPECT_EQ(Exec("--seconds").code, 2);
     EXPECT_EQ(Exec("--fps 45").code, 2);
 
-    Run noDisplay = Exec("--prefs " + (tmp / "z.db").string(), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    ProcessResult noDisplay = Exec("--prefs " + (tmp / "z.db").string(), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(noDisplay.code, 2);
     EXPECT_NE(noDisplay.out.find("--headless"), std::string::npos) << noDisplay.out;
 }
 
 TEST_F(ExecutableTest, DamagedStoreIsSetAsideAndTheGameStillStarts) {
     std::ofstream(tmp / "p.db") << "this is not a database, just a damaged file";
-    Run r = Exec("--headless --seconds 1 --prefs " + (tmp / "p.db").string());
+    ProcessResult r = Exec("--headless --seconds 1 --prefs " + (tmp / "p.db").string());
     EXPECT_EQ(r.code, 0) << r.out;
     int asides = 0;
     for (const auto& e : fs::directory_iterator(tmp))
