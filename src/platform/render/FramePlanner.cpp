@@ -268,7 +268,7 @@ void FramePlanner::PlanShadows(const RenderFrame& frame, FramePlan& plan) {
         float fade = 1.0f - height / kShadowFadeHeight;
         if (fade <= 0.02f) continue;
         // Wider than the object so the soft edge shows around it from the game's high camera.
-        float spread = 1.6f + 0.5f * (1.0f - fade);
+        float spread = 1.8f + 0.5f * (1.0f - fade);
         ShadowInstance s;
         Put4(s.centre, centre.x, surface, centre.z, kShadowDarkness * fade);
         Put4(s.radii, std::max(size.x * 0.5f * spread, 0.05f), std::max(size.z * 0.5f * spread, 0.05f), 0, 0);

@@ -94,7 +94,10 @@ void main() {
     // Wrapped diffuse keeps the shadow side soft; the sky term lifts upward faces a little.
     float diffuse = clamp((dot(n, -uLightDirection) + 0.35) / 1.35, 0.0, 1.0);
     vec3 ambient = uAmbient * (0.82 + 0.18 * n.y);
-    vec3 lit = vEmission.a > 0.5 ? albedo : albedo * (ambient + uLightColor * diffuse);
+    vec3 lit = albedo * (ambient + uLightColor * diffuse);
+    // A soft shoulder instead of a hard clip keeps bright, lit faces from going flat.
+    lit = min(lit, 0.8) + 0.2 * (1.0 - exp(-max(lit - 0.8, 0.0) * 5.0));
+    if (vEmission.a > 0.5) lit = albedo;
     if (vFlags.y > 0.5) {
         float level = 0.5 - vMasks.w;
         float edge = max(fwidth(vHeight), 0.002);
@@ -103,9 +106,6 @@ void main() {
     } else {
         lit += vEmission.rgb;
     }
-    // A soft shoulder instead of a hard clip keeps bright, lit faces from going flat.
-    vec3 over = max(lit - 0.8, 0.0);
-    lit = min(lit, 0.8) + 0.2 * (1.0 - exp(-over * 5.0));
     fragColor = vec4(lit * base.a, base.a);
 }
 )";
@@ -131,7 +131,7 @@ flat in float vDarkness;
 out vec4 fragColor;
 void main() {
     // Dark right under the object, then a wide soft edge.
-    float a = vDarkness * (1.0 - smoothstep(0.45, 1.0, length(vCorner)));
+    float a = vDarkness * (1.0 - smoothstep(0.4, 1.0, length(vCorner)));
     // A warm dark brown rather than black, to suit the palette.
     fragColor = vec4(vec3(0.16, 0.09, 0.05) * a, a);
 }
