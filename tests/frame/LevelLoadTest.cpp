@@ -124,3 +124,25 @@ TEST_F(LevelLoadTest, LevelAdvanceKeepsOnlyPermanentStateAndCapsAtSeven) {
 }
 
 }  // namespace
+
+#include "frame/GameEvent.h"
+#include "platform/core/Log.h"
+
+namespace {
+TEST(GameEventTest, RaiseLogsItsNameAndCallsListenersWithTheParameters) {
+    GameEvent e;
+    e.SetName("DoorOpened");
+    std::vector<size_t> sizes;
+    auto l = GameEvent::Listener::Bind(nullptr, [&](const Value& v) { sizes.push_back(v.Size()); });
+    e.Raise(Value::MakeArray({Value(1), Value("x")}));  // nobody listens yet: nothing happens
+    e.RegisterListener(l);
+    Log::Capture log;
+    e.Raise();
+    e.Raise(Value::MakeArray({Value(1), Value("x")}));
+    EXPECT_EQ(log.Count(">>> GameEvent Name: DoorOpened"), 1);
+    EXPECT_EQ(sizes, (std::vector<size_t>{0, 2}));
+    e.UnRegisterListener(l);
+    e.Raise();
+    EXPECT_EQ(sizes.size(), 2u);
+}
+}  // namespace
