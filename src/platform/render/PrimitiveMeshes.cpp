@@ -5,8 +5,8 @@
 namespace {
 
 // Low tessellation on purpose: the game's look is low-poly, and llvmpipe pays per vertex.
-constexpr int kSegments = 14;
-constexpr int kSphereRings = 7;
+constexpr int kSegments = 16;
+constexpr int kSphereRings = 8;
 
 class Builder {
 public:
