@@ -136,7 +136,7 @@ public:
     /// Metres per second; exactly zero once the agent has arrived, is stopped or idle.
     virtual Vec3 Velocity(NavAgentId agent) const = 0;
     /// Where the agent is heading: the requested destination brought onto the mesh, and
-    /// once the path is planned, its end.
+    /// once the path is planned, its end. Zero without a destination.
     virtual Vec3 Destination(NavAgentId agent) const = 0;
     virtual bool HasPath(NavAgentId agent) const = 0;
     virtual bool PathPending(NavAgentId agent) const = 0;

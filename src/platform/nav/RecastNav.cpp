@@ -14,6 +14,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -435,9 +436,6 @@ constexpr int kAllAreasFilter = 0;
 class RecastNav final : public NavServer {
 public:
     RecastNav() { filterMasks_.push_back(0xffff); }
-    ~RecastNav() override {
-        crowd_.reset();  // the crowd refers to the mesh
-    }
 
     bool Bake(const NavBakeSource& source, const NavBakeSettings& settings) override;
     void Clear() override;
@@ -543,6 +541,7 @@ private:
     void Steer(Slot& s, dtCrowdAgent& ag);
     float PathLength(const dtCrowdAgent& ag) const;
 
+    // Declared in this order so the crowd and the query go before the mesh they refer to.
     Owned<dtNavMesh> mesh_;
     Owned<dtNavMeshQuery> query_;
     Owned<dtCrowd> crowd_;
