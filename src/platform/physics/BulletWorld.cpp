@@ -162,9 +162,10 @@ bool EventBefore(const PhysicsEvent& x, const PhysicsEvent& y) {
 }
 
 // The broad phase's pair filter: motion groups first (Bullet's own rule), then the layer
-// matrix, then "a trigger pair must matter to someone".
+// matrix, then "a trigger pair must matter to someone", then "not two parts of one body".
 struct PairFilter final : btOverlapFilterCallback {
     const std::array<uint32_t, 32>* layers = nullptr;
+    const std::vector<Slot>* slots = nullptr;
 
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
@@ -174,7 +175,9 @@ struct PairFilter final : btOverlapFilterCallback {
         auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
         if (!(((*layers)[a->getUserIndex()] >> b->getUserIndex()) & 1u)) return false;
         int bits = a->getUserIndex2() | b->getUserIndex2();
-        return !(bits & kBitTrigger) || (bits & kBitReports);
+        if ((bits & kBitTrigger) && !(bits & kBitReports)) return false;
+        uint64_t bodyA = (*slots)[size_t(a->getUserIndex3())].def.bodyId;
+        return bodyA == 0 || bodyA != (*slots)[size_t(b->getUserIndex3())].def.bodyId;
     }
 };
 
@@ -253,6 +256,8 @@ public:
     Vec3 GetAngularVelocity(PhysicsHandle h) const override;
     void AddVelocityChange(PhysicsHandle h, Vec3 dv) override;
     void AddAngularVelocityChange(PhysicsHandle h, Vec3 dw) override;
+    void AddImpulse(PhysicsHandle h, Vec3 impulse) override;
+    void AddTorqueImpulse(PhysicsHandle h, Vec3 impulse) override;
     bool IsSleeping(PhysicsHandle h) const override;
     void WakeUp(PhysicsHandle h) override;
 
@@ -261,6 +266,7 @@ public:
     bool IsEnabled(PhysicsHandle h) const override;
     void SetLayer(PhysicsHandle h, int layer) override;
     void SetReportsEvents(PhysicsHandle h, bool reports) override;
+    void SetBodyId(PhysicsHandle h, uint64_t bodyId) override;
     void SetUserValue(PhysicsHandle h, uint64_t value) override;
     uint64_t GetUserValue(PhysicsHandle h) const override;
 
@@ -333,6 +339,7 @@ BulletWorld::BulletWorld() {
                                                        config_.get());
     layers_.fill(~0u);
     filter_.layers = &layers_;
+    filter_.slots = &slots_;
     world_->getPairCache()->setOverlapFilterCallback(&filter_);
     // Sleeping and static objects do not move; every path that moves one updates its bounds.
     world_->setForceUpdateAllAabbs(false);
@@ -848,6 +855,24 @@ void BulletWorld::AddAngularVelocityChange(PhysicsHandle h, Vec3 dw) {
     s->body->setAngularVelocity(s->body->getAngularVelocity() + ToBt(dw) * s->body->getAngularFactor());
 }
 
+void BulletWorld::AddImpulse(PhysicsHandle h, Vec3 impulse) {
+    Slot* s = Find(h, "AddImpulse");
+    if (!s || !s->IsDynamic()) return;
+    if (!Finite(impulse)) return Complain(*s, "impulse is not finite; ignored");
+    s->body->activate(true);
+    s->body->applyCentralImpulse(ToBt(impulse));
+}
+
+void BulletWorld::AddTorqueImpulse(PhysicsHandle h, Vec3 impulse) {
+    Slot* s = Find(h, "AddTorqueImpulse");
+    if (!s || !s->IsDynamic()) return;
+    if (!Finite(impulse)) return Complain(*s, "torque impulse is not finite; ignored");
+    s->body->activate(true);
+    // The world inertia follows the body's rotation only at each step; a pose set since then counts.
+    s->body->updateInertiaTensor();
+    s->body->applyTorqueImpulse(ToBt(impulse));
+}
+
 bool BulletWorld::IsSleeping(PhysicsHandle h) const {
     const Slot* s = Find(h, "IsSleeping");
     return s && s->IsDynamic() && s->body->getActivationState() == ISLAND_SLEEPING;
@@ -903,6 +928,13 @@ void BulletWorld::SetReportsEvents(PhysicsHandle h, bool reports) {
     if (!s || s->def.reportsEvents == reports) return;
     s->def.reportsEvents = reports;
     ApplyBits(*s);
+    Refile(*s);
+}
+
+void BulletWorld::SetBodyId(PhysicsHandle h, uint64_t bodyId) {
+    Slot* s = Find(h, "SetBodyId");
+    if (!s || s->def.bodyId == bodyId) return;
+    s->def.bodyId = bodyId;
     Refile(*s);
 }
 

@@ -104,6 +104,7 @@ struct PhysicsObjectDef {
     bool enabled = true;                  ///< a disabled object is out of the world entirely
     int layer = 0;                        ///< 0..31
     bool reportsEvents = false;           ///< events happen only for pairs where a side has this
+    uint64_t bodyId = 0;                  ///< objects sharing a non-zero id are parts of one body and never meet
     uint64_t userValue = 0;               ///< the caller's own, handed back in events and hits
 };
 
@@ -183,6 +184,11 @@ public:
     // Instant change regardless of mass; wakes a sleeping body.
     virtual void AddVelocityChange(PhysicsHandle h, Vec3 metresPerSecond) = 0;
     virtual void AddAngularVelocityChange(PhysicsHandle h, Vec3 radiansPerSecond) = 0;
+    // Instant change of momentum: the velocity changes by impulse / mass, the angular
+    // velocity by the inverse world inertia of the shape times the angular impulse. Frozen
+    // axes stay put; wakes a sleeping body.
+    virtual void AddImpulse(PhysicsHandle h, Vec3 newtonSeconds) = 0;
+    virtual void AddTorqueImpulse(PhysicsHandle h, Vec3 newtonMetreSeconds) = 0;
     virtual bool IsSleeping(PhysicsHandle h) const = 0;
     virtual void WakeUp(PhysicsHandle h) = 0;
 
@@ -192,6 +198,7 @@ public:
     virtual bool IsEnabled(PhysicsHandle h) const = 0;
     virtual void SetLayer(PhysicsHandle h, int layer) = 0;
     virtual void SetReportsEvents(PhysicsHandle h, bool reports) = 0;
+    virtual void SetBodyId(PhysicsHandle h, uint64_t bodyId) = 0;
     virtual void SetUserValue(PhysicsHandle h, uint64_t value) = 0;
     virtual uint64_t GetUserValue(PhysicsHandle h) const = 0;
 
@@ -225,8 +232,9 @@ public:
 // and kinematic objects only where a trigger is involved (that is how a kinematic player
 // finds a static trigger area, or a worker's trigger sphere finds items lying in a slot);
 // dynamic bodies meet everything. On top of that a pair needs its two layers to collide,
-// and a pair with a trigger needs a side that reports events, since nothing else would
-// come of it. Changing any of these inputs re-files the object's pairs; a pair that ends
+// a pair with a trigger needs a side that reports events, since nothing else would come
+// of it, and the two sides must not share a non-zero body id (the solid and trigger
+// volumes of one rigid body would otherwise push or report each other forever). Changing any of these inputs re-files the object's pairs; a pair that ends
 // that way exits on the next step like any other.
 //
 // When pairs begin and end. A pair begins touching when a contact point lies at distance

@@ -178,6 +178,40 @@ TEST_F(PhysicsTest, VelocityChangeIsInstantWhateverTheMassAndWakesASleepingBody)
     EXPECT_GT(Quat::Angle(world->GetPose(light).rotation, Quat::Identity()), 1.0f);
 }
 
+// Momentum, unlike a velocity change, is shared out by mass and by the shape's inertia.
+TEST_F(PhysicsTest, ImpulsesDivideByMassAndInertiaAndWakeASleepingBody) {
+    Floor();
+    auto ball = [&](Vec3 at, float mass, float radius, uint64_t user) {
+        return Make(PhysicsShape::Sphere(radius), at, PhysicsMotion::Dynamic, user, [&](PhysicsObjectDef& d) {
+            d.mass = mass;
+            d.angularDrag = 0;
+        });
+    };
+    PhysicsHandle light = ball({0, 0.5f, 0}, 2, 0.5f, 2);
+    PhysicsHandle heavy = ball({5, 0.5f, 0}, 8, 0.5f, 3);
+    for (int i = 0; i < 600 && !(world->IsSleeping(light) && world->IsSleeping(heavy)); ++i) StepOnce();
+    ASSERT_TRUE(world->IsSleeping(light));
+    ASSERT_TRUE(world->IsSleeping(heavy));
+
+    world->AddImpulse(light, {4, 0, 0});
+    world->AddImpulse(heavy, {4, 0, 0});
+    EXPECT_FALSE(world->IsSleeping(light));
+    EXPECT_NEAR(world->GetLinearVelocity(light).x, 2.0f, 1e-4f);
+    EXPECT_NEAR(world->GetLinearVelocity(heavy).x, 0.5f, 1e-4f);
+
+    // A solid sphere's inertia is 2/5 m r^2: 0.2 kg m^2 here, so 1 N m s spins it at 5 rad/s.
+    PhysicsHandle spinner = ball({0, 5, 5}, 2, 0.5f, 4);
+    world->AddTorqueImpulse(spinner, {0, 1, 0});
+    EXPECT_NEAR(world->GetAngularVelocity(spinner).y, 5.0f, 1e-3f);
+    world->SetFreeze(spinner, FreezeRotationY);
+    world->AddTorqueImpulse(spinner, {0, 1, 0});
+    EXPECT_NEAR(world->GetAngularVelocity(spinner).y, 0.0f, 1e-4f) << "a frozen axis takes none";
+
+    PhysicsHandle wall = Make(PhysicsShape::Box({1, 1, 1}), {0, 5, -5}, PhysicsMotion::Kinematic, 5);
+    world->AddImpulse(wall, {100, 0, 0});
+    EXPECT_EQ(world->GetLinearVelocity(wall), Vec3{}) << "only dynamic bodies take impulses";
+}
+
 // A positive turn about +y takes +z toward +x, as Quat::AngleAxis does.
 TEST_F(PhysicsTest, AngularVelocityTurnsTheWayAngleAxisDoes) {
     PhysicsHandle spinner = Make(PhysicsShape::Sphere(0.5f), {0, 5, 0}, PhysicsMotion::Dynamic, 2,
@@ -576,6 +610,34 @@ TEST_F(PhysicsTest, EventsOnlyForPairsWithASideThatReports) {
     StepOnce();
     EXPECT_EQ(log, (std::vector<std::string>{"TriggerEnter 1 2", "TriggerExit 1 2"}));
     (void)area;
+}
+
+// The solid and trigger volumes of one rigid body overlap all the time; they must neither
+// push each other apart nor report each other.
+TEST_F(PhysicsTest, PartsOfOneBodyNeverMeet) {
+    Floor(1);
+    PhysicsHandle body = Make(PhysicsShape::Box({1, 1, 1}), {0, 0.5f, 0}, PhysicsMotion::Dynamic, 2,
+                              [](PhysicsObjectDef& d) { d.bodyId = 77; });
+    PhysicsHandle solidPart = Make(PhysicsShape::Box({0.5f, 0.5f, 0.5f}), {0, 0.6f, 0}, PhysicsMotion::Kinematic, 3,
+                                   [](PhysicsObjectDef& d) { d.bodyId = 77; });
+    PhysicsHandle sensor = Trigger(PhysicsShape::Sphere(1.5f), {0, 0.5f, 0}, PhysicsMotion::Kinematic, 4,
+                                   [](PhysicsObjectDef& d) { d.bodyId = 77; });
+    PhysicsHandle crate = Make(PhysicsShape::Box({0.5f, 0.5f, 0.5f}), {1.2f, 0.25f, 0}, PhysicsMotion::Dynamic, 5);
+    StepFor(1);
+    EXPECT_NEAR(world->GetPose(body).position.x, 0.0f, 1e-3f) << "the solid part does not shove its own body";
+    EXPECT_NEAR(world->GetPose(body).position.y, 0.5f, 0.03f);
+    EXPECT_EQ(Count("TriggerEnter 2 4") + Count("TriggerEnter 3 4"), 0);
+    EXPECT_EQ(Count("TriggerEnter 4 5"), 1) << "other bodies still meet the sensor";
+
+    // Leaving the body makes the part an ordinary neighbour again, from the next step.
+    world->SetBodyId(sensor, 0);
+    StepOnce();
+    EXPECT_EQ(Count("TriggerEnter 2 4"), 1);
+    world->SetBodyId(sensor, 77);
+    StepOnce();
+    EXPECT_EQ(Count("TriggerExit 2 4"), 1);
+    (void)solidPart;
+    (void)crate;
 }
 
 TEST_F(PhysicsTest, UserValueChangesAreHandedBack) {
