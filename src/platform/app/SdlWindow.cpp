@@ -50,14 +50,20 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options, std::
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     // Multisampling where the driver has it, else a plain back buffer.
-    for (int msaa : {options.msaaSamples, 0}) {
+    const bool automatic = options.msaaSamples < 0;
+    for (int msaa : {automatic ? 4 : options.msaaSamples, 0}) {
         SetContextAttributes(msaa);
         w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       options.width, options.height, flags);
         if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
         if (w->context_) {
+            SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
             w->msaa_ = msaa;
-            break;
+            // Only a context can say whether it rasterises on the CPU; then start over
+            // without multisampling.
+            if (!(automatic && msaa > 0 && GlRenderer::IsSoftwareRasterizer())) break;
+            SDL_GL_DeleteContext(static_cast<SDL_GLContext>(w->context_));
+            w->context_ = nullptr;
         }
         if (w->window_) SDL_DestroyWindow(w->window_);
         w->window_ = nullptr;

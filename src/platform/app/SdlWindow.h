@@ -21,7 +21,10 @@ struct WindowOptions {
     bool hidden = false;      ///< made without being shown (tests)
     bool vsync = true;        ///< wait for the display where the driver can
     int frameRateCap = 60;    ///< frames per second Swap() holds to: 30 or 60; 0 = no cap
-    int msaaSamples = 4;      ///< 0 = none; falls back to none where unsupported
+    /// Multisampling: 0 = none, 4 = smooth edges, -1 = 4 on a GPU and none on a software
+    /// rasteriser (llvmpipe), where 4x doubles the cost of a frame. Falls back to none
+    /// where unsupported.
+    int msaaSamples = -1;
 };
 
 class SdlWindow {

@@ -27,6 +27,11 @@ struct MeshBatch {
     int first = 0;    ///< first instance
     int count = 0;
     bool transparent = false;
+    /// Whether any instance uses "_MaskTexture" / "_EmissionTex". Batches are split by these
+    /// so the shader can skip the work as a uniform branch (llvmpipe runs both sides of a
+    /// per-instance branch).
+    bool mask = false;
+    bool fill = false;
 };
 
 /// A soft disc on a receiving surface.
@@ -54,6 +59,7 @@ enum class OverlayPass : uint8_t {
 
 struct OverlayBatch {
     OverlayPass pass = OverlayPass::World;
+    bool text = false;  ///< glyphs (font atlas) rather than sprites: a separate, dearer shader
     int first = 0;  ///< first vertex
     int count = 0;  ///< vertices (triangle list)
 };

@@ -194,23 +194,27 @@ void FramePlanner::PlanMeshes(const RenderFrame& frame, FramePlan& plan) {
     }
 
     // Opaque draws: group by mesh and texture; order inside a group keeps the frame's order.
-    auto key = [&](size_t i) { return int(frame.meshes[i].mesh) * 4096 + texture[i]; };
+    auto effects = [&](size_t i) { return int(built[i].flags[0] > 0.5f) + 2 * int(built[i].flags[1] > 0.5f); };
+    auto key = [&](size_t i) { return (int(frame.meshes[i].mesh) * 4096 + texture[i]) * 4 + effects(i); };
     order_.clear();
     for (size_t i = 0; i < n; ++i)
         if (state[i] == 1) order_.push_back(int(i));
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return key(a) < key(b); });
-    auto emit = [&](std::vector<MeshBatch>& batches, bool transparent, bool merge) {
+    auto emit = [&](std::vector<MeshBatch>& batches, bool transparent) {
         for (int i : order_) {
             const MeshDraw& d = frame.meshes[i];
-            if (merge && !batches.empty() && batches.back().mesh == d.mesh && batches.back().texture == texture[i]) {
-                ++batches.back().count;
+            const bool mask = effects(i) & 1, fill = effects(i) & 2;
+            MeshBatch* last = batches.empty() ? nullptr : &batches.back();
+            if (last && last->mesh == d.mesh && last->texture == texture[i] && last->mask == mask &&
+                last->fill == fill) {
+                ++last->count;
             } else {
-                batches.push_back({d.mesh, texture[i], int(plan.instances.size()), 1, transparent});
+                batches.push_back({d.mesh, texture[i], int(plan.instances.size()), 1, transparent, mask, fill});
             }
             plan.instances.push_back(built[i]);
         }
     };
-    emit(plan.opaque, false, true);
+    emit(plan.opaque, false);
 
     // See-through draws: back to front; neighbours in that order still share a call.
     order_.clear();
@@ -221,7 +225,7 @@ void FramePlanner::PlanMeshes(const RenderFrame& frame, FramePlan& plan) {
             keys_[i] = plan.view.MultiplyPoint3x4(frame.meshes[i].world.MultiplyPoint3x4({0, 0, 0})).z;
         }
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return keys_[a] > keys_[b]; });
-    emit(plan.transparent, true, true);
+    emit(plan.transparent, true);
 }
 
 void FramePlanner::PlanShadows(const RenderFrame& frame, FramePlan& plan) {
@@ -276,12 +280,14 @@ void FramePlanner::PlanShadows(const RenderFrame& frame, FramePlan& plan) {
     }
 }
 
-void FramePlanner::AddBatch(std::vector<OverlayBatch>& batches, OverlayPass pass, int first, int count) {
+void FramePlanner::AddBatch(std::vector<OverlayBatch>& batches, OverlayPass pass, bool text, int first,
+                            int count) {
     if (count <= 0) return;
-    if (!batches.empty() && batches.back().pass == pass && batches.back().first + batches.back().count == first)
-        batches.back().count += count;
+    OverlayBatch* last = batches.empty() ? nullptr : &batches.back();
+    if (last && last->pass == pass && last->text == text && last->first + last->count == first)
+        last->count += count;
     else
-        batches.push_back({pass, first, count});
+        batches.push_back({pass, text, first, count});
 }
 
 void FramePlanner::SpriteTriangles(const SpriteInfo& s, const Rect& rect, const Vec4* border, FillMethod fill,
@@ -371,7 +377,7 @@ void FramePlanner::EmitTriangles(FramePlan& plan, std::vector<OverlayBatch>& bat
         v.v = t.uv.y;
         plan.overlay.push_back(v);
     }
-    AddBatch(batches, pass, first, int(tris_.size()));
+    AddBatch(batches, pass, false, first, int(tris_.size()));
 }
 
 void FramePlanner::EmitGlyphs(FramePlan& plan, std::vector<OverlayBatch>& batches, OverlayPass pass, Color c,
@@ -402,7 +408,7 @@ void FramePlanner::EmitGlyphs(FramePlan& plan, std::vector<OverlayBatch>& batche
         put(x1, y1, u1, vTop);
         put(x0, y1, u0, vTop);
     }
-    AddBatch(batches, pass, first, int(plan.overlay.size()) - first);
+    AddBatch(batches, pass, true, first, int(plan.overlay.size()) - first);
 }
 
 void FramePlanner::PlanWorldSprites(const RenderFrame& frame, FramePlan& plan) {
@@ -472,7 +478,7 @@ void FramePlanner::PlanLines(const RenderFrame& frame, FramePlan& plan) {
             put(rightSide[i + 1], colours[i + 1]);
             put(left[i + 1], colours[i + 1]);
         }
-        AddBatch(plan.effectBatches, OverlayPass::World, first, int(plan.overlay.size()) - first);
+        AddBatch(plan.effectBatches, OverlayPass::World, false, first, int(plan.overlay.size()) - first);
         ++stats_.lines;
     }
 }
@@ -514,7 +520,7 @@ void FramePlanner::PlanParticles(const RenderFrame& frame, FramePlan& plan) {
                 put(c - r + u, uv0.x, uv1.y);
                 ++stats_.particles;
             }
-            AddBatch(plan.effectBatches, additive ? OverlayPass::WorldAdditive : OverlayPass::World, first,
+            AddBatch(plan.effectBatches, additive ? OverlayPass::WorldAdditive : OverlayPass::World, false, first,
                      int(plan.overlay.size()) - first);
         }
     }

@@ -48,7 +48,7 @@ private:
                          float amount, FillOrigin origin, bool clockwise);
     void EmitTriangles(FramePlan& plan, std::vector<OverlayBatch>& batches, OverlayPass pass, Color c,
                        const Mat4& toWorld);
-    static void AddBatch(std::vector<OverlayBatch>& batches, OverlayPass pass, int first, int count);
+    static void AddBatch(std::vector<OverlayBatch>& batches, OverlayPass pass, bool text, int first, int count);
     void EmitGlyphs(FramePlan& plan, std::vector<OverlayBatch>& batches, OverlayPass pass, Color c,
                     Color outline, float outlineTexels, Vec3 origin, Vec3 right, Vec3 up, float scale);
 

@@ -31,6 +31,7 @@ layout(location = 10) in vec4 iMasks;
 layout(location = 11) in vec4 iFlags;
 uniform mat4 uViewProjection;
 uniform vec2 uHeightRange;  // mesh-space lowest y, 1 / height
+out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec2 vMeshUv;
@@ -55,6 +56,7 @@ void main() {
     vMeshUv = aUv;
     vHeight = (aPosition.y - uHeightRange.x) * uHeightRange.y;
     vNormal = n;
+    vWorld = world.xyz;
     vColor = iColor;
     vEmission = iEmission;
     vMasks = iMasks;
@@ -69,6 +71,12 @@ uniform sampler2D uNoise;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+// Per batch, so llvmpipe skips the unused work (it runs both sides of varying branches).
+uniform bool uMask;
+uniform bool uFill;
+uniform bool uFlat;
+in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec2 vMeshUv;
@@ -81,7 +89,7 @@ out vec4 fragColor;
 void main() {
     vec4 base = vColor * texture(uMain, vUv);
     vec3 albedo = base.rgb;
-    if (vFlags.x > 0.5) {
+    if (uMask && vFlags.x > 0.5) {
         // A band of noise around height 0.5 - offset.y that lightens the surface.
         float centre = 0.5 - vMasks.y;
         float band = 1.0 - smoothstep(0.06, 0.26, abs(vHeight - centre));
@@ -89,8 +97,15 @@ void main() {
         float m = band * smoothstep(0.3, 0.6, noise * 0.8 + band * 0.35);
         albedo = mix(albedo, min(albedo * 1.8 + vec3(0.16, 0.16, 0.06), vec3(1.0)), m);
     }
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+    vec3 n;
+    if (uFlat) {
+        // Faceted: the true face normal from how the position changes across the screen.
+        n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+        if (dot(n, uCameraPosition - vWorld) < 0.0) n = -n;
+    } else {
+        n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+    }
     // Wrapped diffuse keeps the shadow side soft; the sky term lifts upward faces a little.
     float diffuse = clamp((dot(n, -uLightDirection) + 0.35) / 1.35, 0.0, 1.0);
     vec3 ambient = uAmbient * (0.82 + 0.18 * n.y);
@@ -98,7 +113,7 @@ void main() {
     // A soft shoulder instead of a hard clip keeps bright, lit faces from going flat.
     lit = min(lit, 0.8) + 0.2 * (1.0 - exp(-max(lit - 0.8, 0.0) * 5.0));
     if (vEmission.a > 0.5) lit = albedo;
-    if (vFlags.y > 0.5) {
+    if (uFill && vFlags.y > 0.5) {
         float level = 0.5 - vMasks.w;
         float edge = max(fwidth(vHeight), 0.002);
         float filled = 1.0 - smoothstep(level - edge, level + edge, vHeight);
@@ -157,8 +172,19 @@ void main() {
 }
 )";
 
-const char* kOverlayFragment = R"(
+const char* kSpriteFragment = R"(
 uniform sampler2D uSprites;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vOutline;
+flat in vec2 vParams;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uSprites, vUv) * vec4(vColor.rgb * vColor.a, vColor.a);
+}
+)";
+
+const char* kTextFragment = R"(
 uniform sampler2D uFont;
 uniform vec2 uFontTexel;
 in vec2 vUv;
@@ -167,19 +193,15 @@ in vec4 vOutline;
 flat in vec2 vParams;
 out vec4 fragColor;
 void main() {
-    if (vParams.x < 0.5) {
-        fragColor = texture(uSprites, vUv) * vec4(vColor.rgb * vColor.a, vColor.a);
-        return;
-    }
     float body = texture(uFont, vUv).r * vColor.a;
     if (vParams.y <= 0.0) {
         fragColor = vec4(vColor.rgb * body, body);
         return;
     }
-    // Outline: the coverage grown by the radius, read from a ring of samples.
+    // Outline: the coverage grown by the radius, read from two rings of samples.
     float ring = 0.0;
-    for (int i = 0; i < 12; ++i) {
-        float a = float(i) * 0.5235988;
+    for (int i = 0; i < 8; ++i) {
+        float a = float(i) * 0.7853982;
         vec2 d = vec2(cos(a), sin(a)) * uFontTexel * vParams.y;
         ring = max(ring, texture(uFont, vUv + d).r);
         ring = max(ring, texture(uFont, vUv + d * 0.5).r);
@@ -268,14 +290,14 @@ void Uniform(GLuint program, const char* name, Color c) {
 }  // namespace
 
 struct GlRenderer::Gl {
-    GLuint meshProgram = 0, shadowProgram = 0, overlayProgram = 0;
+    GLuint meshProgram = 0, shadowProgram = 0, spriteProgram = 0, textProgram = 0;
     GLuint meshVao = 0, shadowVao = 0, overlayVao = 0;
     GLuint meshVbo = 0, meshIbo = 0, instanceVbo = 0;
     GLuint cornerVbo = 0, shadowVbo = 0, overlayVbo = 0;
     GLuint white = 0, sprites = 0, font = 0;
     std::map<std::string, GLuint> textures;  // procedural, made on first use
     std::array<MeshRange, PrimitiveMeshCount> meshes;
-    GLint uMeshHeight = -1;
+    GLint uMeshHeight = -1, uMask = -1, uFill = -1, uFlat = -1;
 
     ~Gl() {
         for (auto& [name, t] : textures) glDeleteTextures(1, &t);
@@ -287,7 +309,8 @@ struct GlRenderer::Gl {
         glDeleteVertexArrays(3, vaos);
         glDeleteProgram(meshProgram);
         glDeleteProgram(shadowProgram);
-        glDeleteProgram(overlayProgram);
+        glDeleteProgram(spriteProgram);
+        glDeleteProgram(textProgram);
     }
 
     GLuint Texture(const std::string& name) {
@@ -332,8 +355,9 @@ bool GlRenderer::Init(std::string& error) {
     std::string why;
     g.meshProgram = Link(header, kMeshVertex, kMeshFragment, why);
     if (g.meshProgram) g.shadowProgram = Link(header, kShadowVertex, kShadowFragment, why);
-    if (g.shadowProgram) g.overlayProgram = Link(header, kOverlayVertex, kOverlayFragment, why);
-    if (!g.overlayProgram) {
+    if (g.shadowProgram) g.spriteProgram = Link(header, kOverlayVertex, kSpriteFragment, why);
+    if (g.spriteProgram) g.textProgram = Link(header, kOverlayVertex, kTextFragment, why);
+    if (!g.textProgram) {
         error = "render: " + why;
         return false;
     }
@@ -420,10 +444,14 @@ bool GlRenderer::Init(std::string& error) {
     glUniform1i(glGetUniformLocation(g.meshProgram, "uMain"), 0);
     glUniform1i(glGetUniformLocation(g.meshProgram, "uNoise"), 1);
     g.uMeshHeight = glGetUniformLocation(g.meshProgram, "uHeightRange");
-    glUseProgram(g.overlayProgram);
-    glUniform1i(glGetUniformLocation(g.overlayProgram, "uSprites"), 0);
-    glUniform1i(glGetUniformLocation(g.overlayProgram, "uFont"), 1);
-    glUniform2f(glGetUniformLocation(g.overlayProgram, "uFontTexel"), 1.0f / font.Width(), 1.0f / font.Height());
+    g.uMask = glGetUniformLocation(g.meshProgram, "uMask");
+    g.uFill = glGetUniformLocation(g.meshProgram, "uFill");
+    g.uFlat = glGetUniformLocation(g.meshProgram, "uFlat");
+    glUseProgram(g.spriteProgram);
+    glUniform1i(glGetUniformLocation(g.spriteProgram, "uSprites"), 0);
+    glUseProgram(g.textProgram);
+    glUniform1i(glGetUniformLocation(g.textProgram, "uFont"), 1);
+    glUniform2f(glGetUniformLocation(g.textProgram, "uFontTexel"), 1.0f / font.Width(), 1.0f / font.Height());
     glUseProgram(0);
 
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -464,6 +492,7 @@ void GlRenderer::Draw(const RenderFrame& frame) {
         Uniform(g.meshProgram, "uLightDirection", p.lightDirection);
         Uniform(g.meshProgram, "uLightColor", p.lightColor);
         Uniform(g.meshProgram, "uAmbient", p.ambient);
+        Uniform(g.meshProgram, "uCameraPosition", p.cameraPosition);
         glBindVertexArray(g.meshVao);
         glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
         for (const MeshBatch& b : batches) {
@@ -471,6 +500,9 @@ void GlRenderer::Draw(const RenderFrame& frame) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, g.Texture(p.textures[b.texture]));
             glUniform2f(g.uMeshHeight, range.minY, range.invHeight);
+            glUniform1i(g.uMask, b.mask);
+            glUniform1i(g.uFill, b.fill);
+            glUniform1i(g.uFlat, b.mesh == PrimitiveMesh::Sphere);
             // No base-instance in GL 3.3 / ES 3.0: point the instance attributes at the batch.
             const size_t base = size_t(b.first) * sizeof(MeshInstance);
             const GLsizei stride = sizeof(MeshInstance);
@@ -518,7 +550,6 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     const Mat4 uiMatrix = Mat4::Ortho(0, float(p.width), 0, float(p.height), -1, 1);
     auto drawOverlay = [&](const std::vector<OverlayBatch>& batches) {
         if (batches.empty()) return;
-        glUseProgram(g.overlayProgram);
         glBindVertexArray(g.overlayVao);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, g.sprites);
@@ -526,7 +557,9 @@ void GlRenderer::Draw(const RenderFrame& frame) {
         glBindTexture(GL_TEXTURE_2D, g.font);
         for (const OverlayBatch& b : batches) {
             bool ui = b.pass == OverlayPass::Ui;
-            Uniform(g.overlayProgram, "uMatrix", ui ? uiMatrix : p.viewProjection);
+            GLuint program = b.text ? g.textProgram : g.spriteProgram;
+            glUseProgram(program);
+            Uniform(program, "uMatrix", ui ? uiMatrix : p.viewProjection);
             if (ui || b.pass == OverlayPass::WorldOnTop)
                 glDisable(GL_DEPTH_TEST);
             else
@@ -600,4 +633,13 @@ bool GlRenderer::ReadBackBuffer(int width, int height, RenderImage& out) {
     out.FlipRows();
     for (size_t i = 3; i < out.Bytes().size(); i += 4) out.Bytes()[i] = 255;
     return true;
+}
+
+void GlRenderer::Finish() { glFinish(); }
+
+bool GlRenderer::IsSoftwareRasterizer() {
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name) return false;
+    std::string r(name);
+    return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos;
 }

@@ -31,6 +31,12 @@ public:
     /// Reads the current context's back buffer (call before swapping), rows top to bottom,
     /// alpha forced opaque. False when the size is empty or GL reports an error.
     static bool ReadBackBuffer(int width, int height, RenderImage& out);
+    /// Waits until the GPU (llvmpipe: its rasteriser threads) has finished every command,
+    /// so a measurement covers the whole frame.
+    static void Finish();
+    /// True when the current context rasterises on the CPU (Mesa llvmpipe or softpipe),
+    /// where multisampling roughly doubles the cost of a frame.
+    static bool IsSoftwareRasterizer();
 
 private:
     GlRenderer();

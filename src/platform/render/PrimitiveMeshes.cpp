@@ -6,7 +6,8 @@ namespace {
 
 // Low tessellation on purpose: the game's look is low-poly, and llvmpipe pays per vertex.
 constexpr int kSegments = 16;
-constexpr int kSphereRings = 8;
+constexpr int kSphereSegments = 12;
+constexpr int kSphereRings = 6;
 
 class Builder {
 public:
@@ -37,15 +38,6 @@ public:
     void FlatQuad(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 n) {
         Quad(Vertex(p0, n, {0, 0}), Vertex(p1, n, {1, 0}), Vertex(p2, n, {1, 1}),
              Vertex(p3, n, {0, 1}));
-    }
-
-    // A flat triangle with its own normal (faceted shading).
-    void FlatTriangle(Vec3 p0, Vec3 p1, Vec3 p2, Vec2 t0, Vec2 t1, Vec2 t2) {
-        Vec3 n = Vec3::Cross(p1 - p0, p2 - p0).Normalized();
-        // Point the normal away from the mesh centre line (every primitive is convex around y).
-        Vec3 mid = (p0 + p1 + p2) / 3.0f;
-        if (Vec3::Dot(n, mid) < 0) n = -n;
-        Triangle(Vertex(p0, n, t0), Vertex(p1, n, t1), Vertex(p2, n, t2));
     }
 
     // A disc facing `up` (+1) or down (-1) at height y.
@@ -107,22 +99,25 @@ void BuildCube(Builder& b) {
     }
 }
 
-// Faceted sphere: each latitude band is a ring of flat quads, which reads as low-poly.
+// Shared vertices with smooth normals; the renderer shades spheres flat from screen-space
+// derivatives, which gives the low-poly look at a quarter of the vertices of a faceted mesh.
 void BuildSphere(Builder& b) {
-    auto point = [](int ring, int seg) {
-        float lat = Mathf::PI * (float(ring) / kSphereRings - 0.5f);
-        float lon = 2 * Mathf::PI * seg / kSegments;
-        return Vec3{std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon)} * 0.5f;
-    };
-    for (int r = 0; r < kSphereRings; ++r) {
-        for (int s = 0; s < kSegments; ++s) {
-            Vec2 t00{float(s) / kSegments, float(r) / kSphereRings};
-            Vec2 t11{float(s + 1) / kSegments, float(r + 1) / kSphereRings};
-            Vec3 p00 = point(r, s), p01 = point(r, s + 1), p10 = point(r + 1, s), p11 = point(r + 1, s + 1);
-            if (r > 0) b.FlatTriangle(p00, p01, p11, t00, {t11.x, t00.y}, t11);
-            if (r < kSphereRings - 1) b.FlatTriangle(p00, p11, p10, t00, t11, {t00.x, t11.y});
+    std::vector<std::vector<uint16_t>> grid;
+    for (int r = 0; r <= kSphereRings; ++r) {
+        float lat = Mathf::PI * (float(r) / kSphereRings - 0.5f);
+        std::vector<uint16_t> row;
+        for (int s = 0; s <= kSphereSegments; ++s) {
+            float lon = 2 * Mathf::PI * s / kSphereSegments;
+            Vec3 n{std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon)};
+            row.push_back(b.Vertex(n * 0.5f, n, {float(s) / kSphereSegments, float(r) / kSphereRings}));
         }
+        grid.push_back(std::move(row));
     }
+    for (int r = 0; r < kSphereRings; ++r)
+        for (int s = 0; s < kSphereSegments; ++s) {
+            if (r > 0) b.Triangle(grid[r][s], grid[r][s + 1], grid[r + 1][s + 1]);
+            if (r < kSphereRings - 1) b.Triangle(grid[r][s], grid[r + 1][s + 1], grid[r + 1][s]);
+        }
 }
 
 void BuildCapsule(Builder& b) {

@@ -183,8 +183,13 @@ TEST(FramePlanner, OverlayItemsFollowTheirPasses) {
     EXPECT_EQ(plan.effectBatches[1].pass, OverlayPass::WorldAdditive);
     EXPECT_EQ(plan.effectBatches[1].count, 5 * 6);
     EXPECT_EQ(plan.effectBatches[2].pass, OverlayPass::WorldOnTop);
-    // The whole UI list is one call, in order.
-    ASSERT_EQ(plan.uiBatches.size(), 1u);
+    // The UI keeps its order: image, text, image are three calls (glyphs use their own
+    // shader), while neighbours of one kind share a call.
+    ASSERT_EQ(plan.uiBatches.size(), 3u);
+    EXPECT_FALSE(plan.uiBatches[0].text);
+    EXPECT_TRUE(plan.uiBatches[1].text);
+    EXPECT_FALSE(plan.uiBatches[2].text);
+    EXPECT_EQ(plan.uiBatches[0].first + plan.uiBatches[0].count, plan.uiBatches[1].first);
     const RenderStats& s = planner.Stats();
     EXPECT_EQ(s.particles, 8);
     EXPECT_EQ(s.uiQuads, 2);

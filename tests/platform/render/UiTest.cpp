@@ -81,8 +81,12 @@ TEST_P(UiFill, CoversItsShareOfTheRectFromItsOrigin) {
                   Covered(img, {229, 0, 27, 256}),
               0);
     auto at = [&](Vec2 p) { return img.AtFromBottom(int(q.rect.x + p.x * q.rect.width), int(q.rect.y + p.y * q.rect.height)); };
-    if (c.amount > 0) EXPECT_FALSE(IsBackground(at(c.coveredPoint)));
-    if (c.amount < 1) EXPECT_TRUE(IsBackground(at(c.uncoveredPoint)));
+    if (c.amount > 0) {
+        EXPECT_FALSE(IsBackground(at(c.coveredPoint)));
+    }
+    if (c.amount < 1) {
+        EXPECT_TRUE(IsBackground(at(c.uncoveredPoint)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
