@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/core/Log.h"
@@ -9,6 +10,10 @@
 #include "platform/render/RenderImage.h"
 
 namespace {
+
+constexpr const char* kNoDisplay =
+    "no display available. Run headless (--headless), or set SDL_VIDEODRIVER=offscreen to draw "
+    "the window without a display";
 
 void SetContextAttributes(int msaa) {
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
@@ -37,13 +42,30 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options, std::
                 " is not a window size";
         return nullptr;
     }
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    const bool explicitDriver = requested && *requested;
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Without a display SDL would quietly fall back to drawing offscreen (after printing
+    // errors of its own); say so plainly instead.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!explicitDriver && !(x11 && *x11) && !(wayland && *wayland)) {
+        error = std::string("window: ") + kNoDisplay;
+        return nullptr;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("window: no display available (") + SDL_GetError() +
-                "). Run headless, or set SDL_VIDEODRIVER=offscreen to draw without a display";
+        error = std::string("window: ") + kNoDisplay + " (" + SDL_GetError() + ")";
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool windowless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (windowless && !(explicitDriver && std::strcmp(requested, driver) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        error = std::string("window: ") + kNoDisplay;
         return nullptr;
     }
     std::unique_ptr<SdlWindow> w(new SdlWindow());
-    const char* driver = SDL_GetCurrentVideoDriver();
     w->offscreen_ = driver && std::strcmp(driver, "offscreen") == 0;
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -15,7 +15,7 @@
 
 /// The built-in meshes. Sizes follow the usual editor primitives so level data reads the same:
 /// - Cube: 1 x 1 x 1, centred.
-/// - Sphere: diameter 1, centred; low-poly (faceted).
+/// - Sphere: diameter 1, centred; shaded faceted (low-poly).
 /// - Cylinder: diameter 1, height 2 (y from -1 to 1).
 /// - Capsule: diameter 1, height 2 including the round ends.
 /// - Cone: base diameter 1 at y = -0.5, tip at y = 0.5.
@@ -27,15 +27,17 @@ enum class PrimitiveMesh : uint8_t { Cube, Sphere, Cylinder, Capsule, Cone, Plan
 inline constexpr int PrimitiveMeshCount = 7;
 
 /// Offset of one named texture property of a material, in texture units (1 = the whole
-/// texture). The renderer knows these properties:
+/// texture). Effects are placed by the height within the mesh, h = 0 at the mesh's lowest
+/// point and 1 at its highest (before the world transform), so they work on any primitive.
+/// The renderer knows these properties:
 /// - "_MainTex": scrolls the main texture.
-/// - "_MaskTexture": a band of noise that lightens the surface. Its centre sits at
-///   v = 0.5 - offset.y of the mesh's texture coordinates, so offset.y = 0 puts it across the
-///   middle of the mesh and |offset.y| >= 0.8 moves it off; offset.x scrolls the noise
-///   sideways. Scrolling offset.y sweeps the band over a tree crown.
-/// - "_EmissionTex": a fill level. The surface below v = 0.5 - offset.y shows the material's
-///   emission colour (unlit), the rest shows the material's own colour; so offset.y = -0.5
-///   fills the mesh, 0 fills half of it and 0.5 empties it.
+/// - "_MaskTexture": a band of noise that lightens the surface, centred at h = 0.5 - offset.y:
+///   offset.y = 0 puts it across the middle and |offset.y| >= 0.8 moves it off the mesh;
+///   offset.x scrolls the noise sideways. Scrolling offset.y sweeps the band over a tree
+///   crown (from 1 down to -1 sweeps it upwards).
+/// - "_EmissionTex": a fill level. Below h = 0.5 - offset.y the surface shows the material's
+///   emission colour (unlit); above it, the material's own lit colour. offset.y = -0.5 fills
+///   the mesh, 0 fills half of it, 0.5 empties it.
 /// Any other property logs one error per name and is ignored.
 struct TextureOffset {
     std::string property;  ///< property name, e.g. "_MaskTexture"
@@ -61,7 +63,9 @@ struct DrawMaterial {
     bool operator==(const DrawMaterial&) const = default;
 };
 
-/// One mesh to draw.
+/// One mesh to draw. Draws of the same mesh and main texture are drawn together in one
+/// instanced call whatever their colours, emission or offsets, so a hundred beans cost one
+/// call; see-through ones (colour alpha < 1) are sorted back to front instead.
 struct MeshDraw {
     PrimitiveMesh mesh = PrimitiveMesh::Cube;
     Mat4 world;             ///< local-to-world transform (any translation, rotation, scale)
