@@ -159,6 +159,7 @@ void PhysicsService::Disable(Collider& c) {
 void PhysicsService::Release(Collider& c) {
     if (c.slot_ >= 0) Unlist(c);
     if (c.handle_.IsNull()) return;
+    if (GameObject* go = c.gameObject()) released_.push_back({c.InstanceId(), go->GetHandle()});
     server_->DestroyObject(c.handle_);
     c.handle_ = {};
     --serverObjects_;
@@ -330,6 +331,14 @@ void PhysicsService::Deliver() {
         if (e.type == PhysicsEventType::CollisionEnter) DeliverCollision(e);
         else DeliverTrigger(e);
     }
+    released_.clear();  // their exits were in this step's events
+}
+
+GameObject* PhysicsService::ObjectOf(uint64_t userValue, Collider* alive) const {
+    if (alive) return alive->gameObject();
+    for (const Released& r : released_)
+        if (r.userValue == userValue) return static_cast<GameObject*>(Object::Resolve(r.object));
+    return nullptr;
 }
 
 void PhysicsService::DeliverTrigger(const PhysicsEvent& e) {
@@ -337,9 +346,10 @@ void PhysicsService::DeliverTrigger(const PhysicsEvent& e) {
     for (int side = 0; side < 2; ++side) {
         const uint64_t self = side == 0 ? e.userA : e.userB;
         const uint64_t other = side == 0 ? e.userB : e.userA;
-        Collider* receiver = ColliderOf(self);
-        if (!receiver) continue;
-        SendTo(*receiver->gameObject(), scratch_, [&](Component& target) {
+        // A receiver whose collider is gone can only be told that the overlap ended.
+        GameObject* receiver = ObjectOf(self, ColliderOf(self));
+        if (!receiver || (!exit && !ColliderOf(self))) continue;
+        SendTo(*receiver, scratch_, [&](Component& target) {
             Collider* o = ColliderOf(other);
             if (!o && !exit) return false;
             switch (e.type) {

@@ -66,12 +66,20 @@ private:
     void DeliverTrigger(const PhysicsEvent& e);
     void DeliverCollision(const PhysicsEvent& e);
     void Unlist(Collider& c);
+    GameObject* ObjectOf(uint64_t userValue, Collider* alive) const;
 
     std::unique_ptr<PhysicsServer> server_;
     std::vector<Collider*> colliders_;  ///< enabled ones; each leaves in its OnDisable
     int serverObjects_ = 0;
     std::vector<PhysicsEvent> events_;  ///< this step's, copied: handlers may change the world
     std::vector<Handle> scratch_;       ///< components of the object being told
+    // Colliders released since the last step and the objects they were on: a collider
+    // destroyed on its own still lets its object hear that its overlaps ended.
+    struct Released {
+        uint64_t userValue;
+        Handle object;
+    };
+    std::vector<Released> released_;
 };
 
 // Roles. A collider with no Rigidbody on its object or above is static: it does not move by
@@ -90,5 +98,6 @@ private:
 // and collision alike) while that object is active; a component's own enabled switch does
 // not matter. Only pairs with a Rigidbody on at least one side exist. A collider disabled,
 // deactivated or destroyed exits its overlaps at the next step; when the other side was
-// destroyed meanwhile, the survivor's OnTriggerExit gets a null collider. Enters, stays and
+// destroyed meanwhile, the survivor's OnTriggerExit gets a null collider (and an object
+// whose collider alone was destroyed still hears the exit). Enters, stays and
 // collisions whose other side died during delivery are skipped.

@@ -59,6 +59,14 @@ protected:
         out.swap(EventLog());
         return out;
     }
+    // The lines one object heard, in order. Within a step the two sides of a pair are told
+    // in the server's handle order, which tests do not pin down.
+    static std::vector<std::string> Heard(const std::vector<std::string>& log, const std::string& object) {
+        std::vector<std::string> out;
+        for (const auto& l : log)
+            if (l.rfind(object + ": ", 0) == 0) out.push_back(l);
+        return out;
+    }
     static int Count(const std::string& line) {
         int n = 0;
         for (const auto& l : EventLog()) n += l == line;
