@@ -534,7 +534,14 @@ bool Levels::Open(const std::string& folder) {
         for (const auto& e : fs::directory_iterator(root / "templates"))
             if (e.path().extension() == ".json") lib.templates[e.path().stem().string()].file = e.path();
     for (auto& fl : lib.assetLoads) {
+        auto read = fl->pending;  // ReadPending empties it
         ReadPending(*fl);
+        // Assets get their class's checks too, at the path of their own entry.
+        for (auto& p : read) {
+            ReadContext::At at(fl->ctx, p.path);
+            for (const TypeInfo* t = p.type; t; t = t->base)
+                if (t->validate) t->validate(p.target, fl->ctx);
+        }
         MergeProblems(*fl);
     }
     for (auto& [name, e] : lib.templates) {
