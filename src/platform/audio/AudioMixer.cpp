@@ -1,6 +1,6 @@
 #include "platform/audio/AudioMixer.h"
 
-#include "platform/audio/AudioClip.h"
+#include "platform/audio/SoundBuffer.h"
 #include "platform/audio/AudioNumber.h"
 #include "platform/core/Log.h"
 
@@ -75,7 +75,7 @@ float AudioMixer::Volume(AudioSourceId id) const {
     return s ? s->volume : 0.0f;
 }
 
-bool AudioMixer::StartVoice(AudioSourceId id, std::shared_ptr<const AudioClip> clip, Voice voice,
+bool AudioMixer::StartVoice(AudioSourceId id, std::shared_ptr<const SoundBuffer> clip, Voice voice,
                             const char* action) {
     if (!Find(id, action)) return false;
     if (!clip) {
@@ -99,7 +99,7 @@ bool AudioMixer::StartVoice(AudioSourceId id, std::shared_ptr<const AudioClip> c
     return true;
 }
 
-void AudioMixer::Play(AudioSourceId id, std::shared_ptr<const AudioClip> clip, bool loop) {
+void AudioMixer::Play(AudioSourceId id, std::shared_ptr<const SoundBuffer> clip, bool loop) {
     std::lock_guard lock(mutex_);
     if (Find(id)) std::erase_if(voices_, [&](const Voice& v) { return v.main && v.source == id.index; });
     Voice v;
@@ -108,7 +108,7 @@ void AudioMixer::Play(AudioSourceId id, std::shared_ptr<const AudioClip> clip, b
     StartVoice(id, std::move(clip), std::move(v), "Play");
 }
 
-void AudioMixer::PlayOneShot(AudioSourceId id, std::shared_ptr<const AudioClip> clip, float volumeScale) {
+void AudioMixer::PlayOneShot(AudioSourceId id, std::shared_ptr<const SoundBuffer> clip, float volumeScale) {
     std::lock_guard lock(mutex_);
     Voice v;
     v.scale = Volume01(volumeScale, "one-shot volume");
@@ -130,7 +130,7 @@ float AudioMixer::Time(AudioSourceId id) const {
     std::lock_guard lock(mutex_);
     if (!Find(id)) return 0.0f;
     for (const Voice& v : voices_)
-        if (v.main && v.source == id.index) return float(v.cursor) / float(AudioClip::kSampleRate);
+        if (v.main && v.source == id.index) return float(v.cursor) / float(SoundBuffer::kSampleRate);
     return 0.0f;
 }
 

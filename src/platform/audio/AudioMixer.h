@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-class AudioClip;
+class SoundBuffer;
 
 struct AudioSourceId {
     uint32_t index = 0;       ///< slot in the mixer
@@ -36,9 +36,9 @@ public:
 
     /// Starts `clip` from its beginning on the source's main voice, cutting what that voice
     /// played. One-shots of the source go on.
-    void Play(AudioSourceId id, std::shared_ptr<const AudioClip> clip, bool loop = false);
+    void Play(AudioSourceId id, std::shared_ptr<const SoundBuffer> clip, bool loop = false);
     /// Starts `clip` on a voice of its own, at `volumeScale` (0..1) of the source's volume.
-    void PlayOneShot(AudioSourceId id, std::shared_ptr<const AudioClip> clip, float volumeScale = 1.0f);
+    void PlayOneShot(AudioSourceId id, std::shared_ptr<const SoundBuffer> clip, float volumeScale = 1.0f);
     /// Stops the main voice and the one-shots of the source.
     void Stop(AudioSourceId id);
     /// True while any voice of the source sounds, one-shots included.
@@ -67,7 +67,7 @@ private:
         float volume = 1.0f;
     };
     struct Voice {
-        std::shared_ptr<const AudioClip> clip;
+        std::shared_ptr<const SoundBuffer> clip;
         uint32_t source = 0;  ///< slot index
         float scale = 1.0f;
         bool loop = false;
@@ -78,7 +78,7 @@ private:
 
     Source* Find(AudioSourceId id, const char* action);
     const Source* Find(AudioSourceId id) const;
-    bool StartVoice(AudioSourceId id, std::shared_ptr<const AudioClip> clip, Voice voice, const char* action);
+    bool StartVoice(AudioSourceId id, std::shared_ptr<const SoundBuffer> clip, Voice voice, const char* action);
     void Run(float* out, int frames);
 
     mutable std::mutex mutex_;

@@ -1,6 +1,6 @@
 #include "platform/audio/SdlAudio.h"
 
-#include "platform/audio/AudioClip.h"
+#include "platform/audio/SoundBuffer.h"
 #include "platform/audio/AudioMixer.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ bool SdlAudio::Open(AudioMixer& mixer, std::string& whyNot) {
         return false;
     }
     SDL_AudioSpec want{};
-    want.freq = AudioClip::kSampleRate;
+    want.freq = SoundBuffer::kSampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = 512;  // ~12 ms: short enough that a tap's click feels immediate
@@ -68,7 +68,7 @@ bool SdlAudio::DecodeWav(const std::string& path, std::vector<float>& samples, s
     // ~1000 frames in SDL 2.26, cutting the tail off every clip.
     SDL_AudioCVT cvt;
     bool ok = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1,
-                                AudioClip::kSampleRate) >= 0;
+                                SoundBuffer::kSampleRate) >= 0;
     if (ok) {
         std::vector<Uint8> buffer(size_t(bytes) * size_t(cvt.len_mult));
         std::copy(data, data + bytes, buffer.begin());

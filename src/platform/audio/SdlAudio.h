@@ -17,7 +17,7 @@ public:
     bool IsDevice() const override { return true; }
     std::string Name() const override;
 
-    /// Reads a WAV file into mono float samples at AudioClip::kSampleRate.
+    /// Reads a WAV file into mono float samples at SoundBuffer::kSampleRate.
     static bool DecodeWav(const std::string& path, std::vector<float>& samples, std::string& whyNot);
 
 private:

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-class AudioClip {
+class SoundBuffer {
 public:
     static constexpr int kSampleRate = 44100;  ///< frames per second of every clip and the mixer
 
-    AudioClip(std::string name, std::vector<float> samples);
+    SoundBuffer(std::string name, std::vector<float> samples);
 
     /// Never null: a description with nothing that can sound gives a silent, empty clip
     /// (and the reasons in the log).
-    static std::shared_ptr<const AudioClip> Synthesize(std::string name, const SoundDesc& desc);
+    static std::shared_ptr<const SoundBuffer> Synthesize(std::string name, const SoundDesc& desc);
     /// Any WAV SDL reads (PCM 8/16/32-bit, float, IMA/MS ADPCM...), mixed down to mono and
     /// resampled. Null, with the reason logged, when the file cannot be read.
-    static std::shared_ptr<const AudioClip> LoadWav(const std::string& path);
+    static std::shared_ptr<const SoundBuffer> LoadWav(const std::string& path);
 
     const std::string& Name() const { return name_; }
     const std::vector<float>& Samples() const { return samples_; }  ///< -1..1

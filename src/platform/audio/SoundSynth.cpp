@@ -1,6 +1,6 @@
 #include "platform/audio/SoundSynth.h"
 
-#include "platform/audio/AudioClip.h"
+#include "platform/audio/SoundBuffer.h"
 #include "platform/audio/AudioNumber.h"
 #include "platform/core/Log.h"
 
@@ -76,7 +76,7 @@ float NextNoise(uint32_t& state) {
 }
 
 void RenderLayer(const ToneLayer& l, uint32_t& noise, std::vector<float>& out) {
-    constexpr double rate = AudioClip::kSampleRate;
+    constexpr double rate = SoundBuffer::kSampleRate;
     size_t start = size_t(std::lround(l.delay * rate));
     size_t count = std::min(size_t(std::lround(l.duration * rate)), out.size() - std::min(start, out.size()));
     float endFrequency = l.endFrequency > 0 ? l.endFrequency : l.frequency;
@@ -118,7 +118,7 @@ std::vector<float> SoundSynth::Render(const SoundDesc& desc, std::string_view na
 
     float seconds = 0;
     for (const ToneLayer& l : layers) seconds = std::max(seconds, l.delay + l.duration);
-    std::vector<float> out(size_t(std::lround(double(seconds) * AudioClip::kSampleRate)), 0.0f);
+    std::vector<float> out(size_t(std::lround(double(seconds) * SoundBuffer::kSampleRate)), 0.0f);
 
     uint32_t noise = desc.seed != 0 ? desc.seed : 1;  // xorshift never leaves 0
     for (const ToneLayer& l : layers) RenderLayer(l, noise, out);

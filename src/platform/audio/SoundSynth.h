@@ -1,5 +1,5 @@
 #pragma once
-// Renders a SoundDesc into mono samples at AudioClip::kSampleRate.
+// Renders a SoundDesc into mono samples at SoundBuffer::kSampleRate.
 #include "platform/audio/SoundDesc.h"
 
 #include <string_view>

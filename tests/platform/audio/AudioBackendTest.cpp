@@ -1,7 +1,7 @@
 // The facade on each backend: the null one keeping time, no device at all, SDL's dummy
 // driver running the callback, and the disk driver capturing what was mixed.
 #include "platform/audio/Audio.h"
-#include "platform/audio/AudioClip.h"
+#include "platform/audio/SoundBuffer.h"
 #include "platform/audio/NullAudio.h"
 #include "platform/core/Log.h"
 
@@ -47,7 +47,7 @@ bool WaitFor(const std::function<bool()>& done) {
     return true;
 }
 
-std::shared_ptr<const AudioClip> Beep(float seconds, float volume = 1.0f) {
+std::shared_ptr<const SoundBuffer> Beep(float seconds, float volume = 1.0f) {
     ToneLayer l;
     l.wave = Waveform::Square;
     l.frequency = 441;
@@ -57,7 +57,7 @@ std::shared_ptr<const AudioClip> Beep(float seconds, float volume = 1.0f) {
     l.volume = volume;
     SoundDesc d;
     d.layers = {l};
-    return AudioClip::Synthesize("beep", d);
+    return SoundBuffer::Synthesize("beep", d);
 }
 
 class AudioBackendTest : public ::testing::Test {

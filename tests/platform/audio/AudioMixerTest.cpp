@@ -1,5 +1,5 @@
 // The mixer: sources, Play versus PlayOneShot, loops, volumes, voice limit, stale handles.
-#include "platform/audio/AudioClip.h"
+#include "platform/audio/SoundBuffer.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Log.h"
 
@@ -11,8 +11,8 @@
 namespace {
 
 // A clip of `frames` samples all at `level`, so mixed output shows gains directly.
-std::shared_ptr<const AudioClip> Constant(float level, int frames, std::string name = "dc") {
-    return std::make_shared<const AudioClip>(std::move(name), std::vector<float>(size_t(frames), level));
+std::shared_ptr<const SoundBuffer> Constant(float level, int frames, std::string name = "dc") {
+    return std::make_shared<const SoundBuffer>(std::move(name), std::vector<float>(size_t(frames), level));
 }
 
 class AudioMixerTest : public ::testing::Test {
@@ -51,7 +51,7 @@ TEST_F(AudioMixerTest, PlayRestartsTheMainVoiceAndLeavesOneShotsAlone) {
     mixer.Play(source, music);
     mixer.PlayOneShot(source, ding);
     mixer.Advance(600);
-    EXPECT_NEAR(mixer.Time(source), 600.0f / AudioClip::kSampleRate, 1e-7f);
+    EXPECT_NEAR(mixer.Time(source), 600.0f / SoundBuffer::kSampleRate, 1e-7f);
     mixer.Play(source, music);
     EXPECT_EQ(mixer.Time(source), 0.0f);
     EXPECT_EQ(mixer.VoiceCount(), 2);
@@ -75,7 +75,7 @@ TEST_F(AudioMixerTest, StopSilencesTheWholeSourceOnly) {
 
 TEST_F(AudioMixerTest, LoopsWrapUntilStopped) {
     std::vector<float> ramp = {0.1f, 0.2f, 0.3f};
-    mixer.Play(source, std::make_shared<const AudioClip>("ramp", ramp), true);
+    mixer.Play(source, std::make_shared<const SoundBuffer>("ramp", ramp), true);
     auto out = Mix(7);
     EXPECT_EQ(out, (std::vector<float>{0.1f, 0.2f, 0.3f, 0.1f, 0.2f, 0.3f, 0.1f}));
     mixer.Advance(3 * 1000 + 1);  // lands on the same place in the loop after skipping
@@ -107,7 +107,7 @@ TEST_F(AudioMixerTest, LoudMixesAreClamped) {
 
 TEST_F(AudioMixerTest, VoiceLimitDropsTheOldestOneShotFirst) {
     mixer.Play(source, Constant(0.0f, 10000, "music"), true);
-    std::vector<std::shared_ptr<const AudioClip>> shots;
+    std::vector<std::shared_ptr<const SoundBuffer>> shots;
     for (int i = 0; i < AudioMixer::kMaxVoices; ++i) {
         shots.push_back(Constant(0.0f, 10000, "shot" + std::to_string(i)));
         mixer.PlayOneShot(source, shots.back());
@@ -117,7 +117,7 @@ TEST_F(AudioMixerTest, VoiceLimitDropsTheOldestOneShotFirst) {
     EXPECT_EQ(shots[0].use_count(), 1);
     EXPECT_EQ(shots[1].use_count(), 2);
     mixer.Advance(100);
-    EXPECT_NEAR(mixer.Time(source), 100.0f / AudioClip::kSampleRate, 1e-7f);
+    EXPECT_NEAR(mixer.Time(source), 100.0f / SoundBuffer::kSampleRate, 1e-7f);
     mixer.Advance(20000);
     EXPECT_EQ(mixer.VoiceCount(), 1);  // only the looping music is left
     EXPECT_TRUE(log.Lines().empty());

@@ -1,5 +1,5 @@
 // Synthesised clips: length, waveform shapes, envelope, slides, layering and bad values.
-#include "platform/audio/AudioClip.h"
+#include "platform/audio/SoundBuffer.h"
 #include "platform/audio/SoundSynth.h"
 #include "platform/core/Log.h"
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kRate = AudioClip::kSampleRate;
+constexpr int kRate = SoundBuffer::kSampleRate;
 
 // A layer at full level from the first sample to the last: no envelope in the way.
 ToneLayer Flat(Waveform wave, float frequency, float duration, float volume = 1.0f) {
@@ -48,7 +48,7 @@ TEST(SoundSynth, LengthIsTheLatestLayerEnd) {
             l.delay = delay;
             d.layers.push_back(l);
         }
-        auto clip = AudioClip::Synthesize("len", d);
+        auto clip = SoundBuffer::Synthesize("len", d);
         EXPECT_EQ(clip->SampleCount(), c.samples);
         EXPECT_NEAR(clip->Length(), float(c.samples) / kRate, 1e-6f);
     }
@@ -177,7 +177,7 @@ TEST(SoundSynth, BadValuesAreReportedAndMadeSafe) {
     loud.sustain = 2.0f;
     SoundDesc d;
     d.layers = {noFrequency, noDuration, loud};
-    auto clip = AudioClip::Synthesize("coin", d);
+    auto clip = SoundBuffer::Synthesize("coin", d);
     EXPECT_TRUE(log.Contains("sound 'coin' layer 0: frequency must be > 0 Hz (got 0)"));
     EXPECT_TRUE(log.Contains("sound 'coin' layer 1: duration must be > 0 s (got -1)"));
     EXPECT_TRUE(log.Contains("sound 'coin' layer 2: volume 3 is outside 0..1; using 1"));
@@ -193,7 +193,7 @@ TEST(SoundSynth, BadValuesAreReportedAndMadeSafe) {
 
     log.Clear();
     d.layers = {noFrequency};
-    auto silent = AudioClip::Synthesize("hush", d);
+    auto silent = SoundBuffer::Synthesize("hush", d);
     ASSERT_NE(silent, nullptr);
     EXPECT_EQ(silent->SampleCount(), 0);
     EXPECT_TRUE(log.Contains("sound 'hush' has no layer that can sound"));

@@ -1,5 +1,5 @@
 // WAV files in other formats come out as mono floats at the mixer's rate.
-#include "platform/audio/AudioClip.h"
+#include "platform/audio/SoundBuffer.h"
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ protected:
 TEST_F(WavLoadTest, StereoAtAnotherRateBecomesMonoAt44100) {
     fs::path path = dir / "tone.wav";
     WriteStereoWav(path, 22050, 2205, 16384, 8192);  // 0.1 s, left 0.5 and right 0.25
-    auto clip = AudioClip::LoadWav(path.string());
+    auto clip = SoundBuffer::LoadWav(path.string());
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->Name(), path.string());
     EXPECT_NEAR(clip->SampleCount(), 4410, 8);
@@ -64,13 +64,13 @@ TEST_F(WavLoadTest, StereoAtAnotherRateBecomesMonoAt44100) {
 }
 
 TEST_F(WavLoadTest, UnreadableFilesGiveNoClipAndSayWhy) {
-    EXPECT_EQ(AudioClip::LoadWav((dir / "missing.wav").string()), nullptr);
+    EXPECT_EQ(SoundBuffer::LoadWav((dir / "missing.wav").string()), nullptr);
     EXPECT_TRUE(log.Contains("cannot load '" + (dir / "missing.wav").string() + "'"));
 
     fs::path junk = dir / "junk.wav";
     std::ofstream(junk) << "this is not a sound";
     log.Clear();
-    EXPECT_EQ(AudioClip::LoadWav(junk.string()), nullptr);
+    EXPECT_EQ(SoundBuffer::LoadWav(junk.string()), nullptr);
     EXPECT_EQ(log.Count("cannot load"), 1);
 }
 
