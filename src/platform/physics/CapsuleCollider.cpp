@@ -9,8 +9,8 @@ void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
         .Field("height", &CapsuleCollider::height)
         .Field("direction", &CapsuleCollider::direction);
     t.Validate([](CapsuleCollider& c, ReadContext& ctx) {
-        if (!(c.radius >= 0)) ctx.Problem("CapsuleCollider radius " + std::to_string(c.radius) + " is below 0");
-        if (!(c.height >= 0)) ctx.Problem("CapsuleCollider height " + std::to_string(c.height) + " is below 0");
+        if (!(c.radius >= 0)) ctx.Problem("CapsuleCollider radius needs to be >= 0");
+        if (!(c.height >= 0)) ctx.Problem("CapsuleCollider height needs to be >= 0");
         if (c.direction < 0 || c.direction > 2)
             ctx.Problem("CapsuleCollider direction " + std::to_string(c.direction) + " is not 0 (x), 1 (y) or 2 (z)");
     });

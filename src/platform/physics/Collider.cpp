@@ -14,9 +14,8 @@ void Collider::Reflect(TypeBuilder<Collider>& t) {
         .Field("bounciness", &Collider::bounciness)
         .Field("friction", &Collider::friction);
     t.Validate([](Collider& c, ReadContext& ctx) {
-        if (!(c.bounciness >= 0 && c.bounciness <= 1))
-            ctx.Problem(c.Type().name + " bounciness " + std::to_string(c.bounciness) + " is outside 0..1");
-        if (!(c.friction >= 0)) ctx.Problem(c.Type().name + " friction " + std::to_string(c.friction) + " is below 0");
+        if (!(c.bounciness >= 0 && c.bounciness <= 1)) ctx.Problem(c.Type().name + " bounciness needs to be in 0..1");
+        if (!(c.friction >= 0)) ctx.Problem(c.Type().name + " friction needs to be >= 0");
     });
 }
 

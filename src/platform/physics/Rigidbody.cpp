@@ -24,10 +24,9 @@ void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
         .Field("constraints", &Rigidbody::constraints);
     t.Method("WakeUp", &Rigidbody::WakeUp);
     t.Validate([](Rigidbody& rb, ReadContext& ctx) {
-        if (!(rb.mass > 0)) ctx.Problem("Rigidbody mass " + std::to_string(rb.mass) + " needs to be > 0");
-        if (!(rb.drag >= 0)) ctx.Problem("Rigidbody drag " + std::to_string(rb.drag) + " is below 0");
-        if (!(rb.angularDrag >= 0))
-            ctx.Problem("Rigidbody angularDrag " + std::to_string(rb.angularDrag) + " is below 0");
+        if (!(rb.mass > 0)) ctx.Problem("Rigidbody mass needs to be > 0");
+        if (!(rb.drag >= 0)) ctx.Problem("Rigidbody drag needs to be >= 0");
+        if (!(rb.angularDrag >= 0)) ctx.Problem("Rigidbody angularDrag needs to be >= 0");
     });
 }
 

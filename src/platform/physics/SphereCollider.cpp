@@ -7,6 +7,6 @@ REGISTER_COMPONENT(SphereCollider)
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
     t.Field("radius", &SphereCollider::radius);
     t.Validate([](SphereCollider& c, ReadContext& ctx) {
-        if (!(c.radius >= 0)) ctx.Problem("SphereCollider radius " + std::to_string(c.radius) + " is below 0");
+        if (!(c.radius >= 0)) ctx.Problem("SphereCollider radius needs to be >= 0");
     });
 }
