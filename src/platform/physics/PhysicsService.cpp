@@ -131,6 +131,7 @@ void PhysicsService::Enable(Collider& c) {
         def.enabled = true;
         c.handle_ = server_->CreateObject(def);
         c.pushed_ = def;
+        c.pushed_.name.clear();  // the server has it; every later copy of the def stays cheap
         ++serverObjects_;
     } else {
         Apply(c, Desired(c));
@@ -341,16 +342,29 @@ GameObject* PhysicsService::ObjectOf(uint64_t userValue, Collider* alive) const 
     return nullptr;
 }
 
+// The other side is found once per side; before each call only its handle is checked, so a
+// handler that destroyed it stops the rest being told.
+class PhysicsService::Other {
+public:
+    explicit Other(uint64_t userValue) : c_(ColliderOf(userValue)), h_(c_ ? c_->GetHandle() : Handle{}) {}
+    Collider* Get() const { return c_ && Object::IsAlive(h_) && !c_->destroyed_ ? c_ : nullptr; }
+
+private:
+    Collider* c_;
+    Handle h_;
+};
+
 void PhysicsService::DeliverTrigger(const PhysicsEvent& e) {
     const bool exit = e.type == PhysicsEventType::TriggerExit;
     for (int side = 0; side < 2; ++side) {
         const uint64_t self = side == 0 ? e.userA : e.userB;
-        const uint64_t other = side == 0 ? e.userB : e.userA;
+        const Other other(side == 0 ? e.userB : e.userA);
         // A receiver whose collider is gone can only be told that the overlap ended.
-        GameObject* receiver = ObjectOf(self, ColliderOf(self));
-        if (!receiver || (!exit && !ColliderOf(self))) continue;
+        Collider* own = ColliderOf(self);
+        GameObject* receiver = ObjectOf(self, own);
+        if (!receiver || (!exit && (!own || !other.Get()))) continue;
         SendTo(*receiver, scratch_, [&](Component& target) {
-            Collider* o = ColliderOf(other);
+            Collider* o = other.Get();
             if (!o && !exit) return false;
             switch (e.type) {
                 case PhysicsEventType::TriggerEnter: target.OnTriggerEnter(o); break;
@@ -364,10 +378,9 @@ void PhysicsService::DeliverTrigger(const PhysicsEvent& e) {
 
 void PhysicsService::DeliverCollision(const PhysicsEvent& e) {
     for (int side = 0; side < 2; ++side) {
-        const uint64_t self = side == 0 ? e.userA : e.userB;
-        const uint64_t other = side == 0 ? e.userB : e.userA;
-        Collider* receiver = ColliderOf(self);
-        Collider* o = ColliderOf(other);
+        Collider* receiver = ColliderOf(side == 0 ? e.userA : e.userB);
+        const Other other(side == 0 ? e.userB : e.userA);
+        Collider* o = other.Get();
         if (!receiver || !o) continue;
         Collision collision;
         collision.collider = o;
@@ -379,7 +392,7 @@ void PhysicsService::DeliverCollision(const PhysicsEvent& e) {
         for (int i = 0; i < e.contactCount; ++i)
             collision.contacts.push_back({e.contacts[i].point, e.contacts[i].normal * toward});
         SendTo(*receiver->gameObject(), scratch_, [&](Component& target) {
-            if (!ColliderOf(other)) return false;
+            if (!other.Get()) return false;
             target.OnCollisionEnter(collision);
             return true;
         });

@@ -67,6 +67,7 @@ private:
     void DeliverCollision(const PhysicsEvent& e);
     void Unlist(Collider& c);
     GameObject* ObjectOf(uint64_t userValue, Collider* alive) const;
+    class Other;
 
     std::unique_ptr<PhysicsServer> server_;
     std::vector<Collider*> colliders_;  ///< enabled ones; each leaves in its OnDisable
