@@ -113,8 +113,8 @@ bool FieldTraits<ActiveKey>::Read(ActiveKey& out, const Value& v, ReadContext& c
 
 bool FieldTraits<ClipTrack>::Read(ClipTrack& out, const Value& v, ReadContext& ctx) {
     ClipTrack t;
-    if (!anim_detail::ReadSitedRecord(t, v, ctx)) return false;
-    bool ok = CheckOrder(t.position, "position", ctx);
+    bool ok = anim_detail::ReadSitedRecord(t, v, ctx);
+    ok = CheckOrder(t.position, "position", ctx) && ok;
     ok = CheckOrder(t.rotation, "rotation", ctx) && ok;
     ok = CheckOrder(t.scale, "scale", ctx) && ok;
     ok = CheckOrder(t.active, "active", ctx) && ok;
@@ -129,9 +129,8 @@ bool FieldTraits<ClipTrack>::Read(ClipTrack& out, const Value& v, ReadContext& c
 
 bool FieldTraits<ClipEvent>::Read(ClipEvent& out, const Value& v, ReadContext& ctx) {
     ClipEvent e;
-    if (!anim_detail::ReadSitedRecord(e, v, ctx)) return false;
-    bool ok = true;
-    if (e.method.empty()) {
+    bool ok = anim_detail::ReadSitedRecord(e, v, ctx);
+    if (e.method.empty() && v.IsObject()) {
         ctx.Problem("an event needs a \"method\"");
         ok = false;
     }

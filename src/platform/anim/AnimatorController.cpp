@@ -47,10 +47,16 @@ void AnimatorLayer::Fields(RecordBuilder<AnimatorLayer>& r) {
 // ---- reading: what each record can check on its own ----------------------------------
 
 namespace {
-bool NeedName(const std::string& name, const char* what, ReadContext& ctx) {
-    if (!name.empty()) return true;
+bool NeedName(const std::string& name, const char* what, const Value& v, ReadContext& ctx) {
+    if (!name.empty() || !v.IsObject()) return true;
     ctx.Problem(std::string(what) + " needs a \"name\"");
     return false;
+}
+
+// The data gives no entries for `key` (as written, whether or not they read well).
+bool EmptyList(const Value& v, const char* key) {
+    const Value* list = v.Find(key);
+    return !list || (list->IsArray() && list->Size() == 0);
 }
 }  // namespace
 
@@ -104,15 +110,16 @@ bool FieldTraits<AnimatorCondition>::Read(AnimatorCondition& out, const Value& v
 
 bool FieldTraits<AnimatorParameter>::Read(AnimatorParameter& out, const Value& v, ReadContext& ctx) {
     AnimatorParameter p;
-    if (!anim_detail::ReadSitedRecord(p, v, ctx) || !NeedName(p.name, "a parameter", ctx)) return false;
-    out = std::move(p);
-    return true;
+    bool ok = anim_detail::ReadSitedRecord(p, v, ctx);
+    ok = NeedName(p.name, "a parameter", v, ctx) && ok;
+    if (ok) out = std::move(p);
+    return ok;
 }
 
 bool FieldTraits<AnimatorTransition>::Read(AnimatorTransition& out, const Value& v, ReadContext& ctx) {
     AnimatorTransition t;
-    if (!anim_detail::ReadSitedRecord(t, v, ctx)) return false;
-    bool ok = true;
+    bool ok = anim_detail::ReadSitedRecord(t, v, ctx);
+    if (!v.IsObject()) return false;
     if (t.to.empty()) {
         ctx.Problem("a transition needs a \"to\" state");
         ok = false;
@@ -127,7 +134,7 @@ bool FieldTraits<AnimatorTransition>::Read(AnimatorTransition& out, const Value&
         ctx.Problem("duration " + v["duration"].ToJson() + " is negative (seconds, >= 0)");
         ok = false;
     }
-    if (t.conditions.empty() && !v.Has("exitTime")) {
+    if (EmptyList(v, "conditions") && !v.Has("exitTime")) {
         ctx.Problem("a transition needs a condition or an exit time (without either it would be taken every frame)");
         ok = false;
     }
@@ -137,26 +144,27 @@ bool FieldTraits<AnimatorTransition>::Read(AnimatorTransition& out, const Value&
 
 bool FieldTraits<AnimatorState>::Read(AnimatorState& out, const Value& v, ReadContext& ctx) {
     AnimatorState s;
-    if (!anim_detail::ReadSitedRecord(s, v, ctx) || !NeedName(s.name, "a state", ctx)) return false;
+    bool ok = anim_detail::ReadSitedRecord(s, v, ctx);
+    ok = NeedName(s.name, "a state", v, ctx) && ok;
     if (s.speed < 0) {
         ReadContext::Scope sc(ctx, "speed");
         ctx.Problem("speed " + v["speed"].ToJson() + " is negative (>= 0)");
-        return false;
+        ok = false;
     }
-    out = std::move(s);
-    return true;
+    if (ok) out = std::move(s);
+    return ok;
 }
 
 bool FieldTraits<AnimatorLayer>::Read(AnimatorLayer& out, const Value& v, ReadContext& ctx) {
     AnimatorLayer l;
-    if (!anim_detail::ReadSitedRecord(l, v, ctx)) return false;
-    bool ok = true;
+    bool ok = anim_detail::ReadSitedRecord(l, v, ctx);
+    if (!v.IsObject()) return false;
     if (l.weight < 0 || l.weight > 1) {
         ReadContext::Scope s(ctx, "weight");
         ctx.Problem("weight " + v["weight"].ToJson() + " is outside 0..1");
         ok = false;
     }
-    if (l.states.empty()) {
+    if (EmptyList(v, "states")) {
         ctx.Problem("a layer needs at least one state");
         ok = false;
     }

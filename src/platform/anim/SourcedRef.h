@@ -51,20 +51,19 @@ struct DataSite {
 namespace anim_detail {
 inline DataSite Site(const ReadContext& ctx) { return {ctx.file, ctx.Path()}; }
 
-// Reads a record whose fields are listed by `static void Fields(RecordBuilder<T>&)` and
-// stores where it was read in its `site` member. Unknown fields are reported.
+// Reads a record whose fields are listed by `static void Fields(RecordBuilder<T>&)` into
+// `record` and stores where it was read in its `site` member. Unknown fields and values of
+// the wrong shape are reported; false then, with `record` read as far as it goes so the
+// caller's own checks can still report what they see.
 template <class T>
-bool ReadSitedRecord(T& out, const Value& v, ReadContext& ctx) {
+bool ReadSitedRecord(T& record, const Value& v, ReadContext& ctx) {
     static const std::vector<FieldInfo> fields = [] {
         std::vector<FieldInfo> f;
         RecordBuilder<T> b(f);
         T::Fields(b);
         return f;
     }();
-    T record;
-    if (!reflect_detail::ReadRecord(&record, fields, v, ctx, "an object of fields")) return false;
     record.site = Site(ctx);
-    out = std::move(record);
-    return true;
+    return reflect_detail::ReadRecord(&record, fields, v, ctx, "an object of fields");
 }
 }  // namespace anim_detail
