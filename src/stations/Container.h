@@ -109,3 +109,23 @@ private:
     void RestoreSaved();
     std::string Who() const;
 };
+
+// Notes.
+//
+// One transfer per carrier: the carrier decides when items move (CallDepleteCallBack), the
+// container how fast. A start that arrives while that carrier's routine still runs is
+// dropped rather than restarting it, so a worker repeating its request every second keeps
+// the rhythm of its first one and a later stop (or leaving) ends the only routine there is.
+//
+// Engagement counts the carrier's volumes inside ours: a carrier with a body and a pick-up
+// volume enters twice and has left only when both have. An inactive container hears no
+// exits, so OnDisable lets go of every carrier; those still standing inside engage again
+// when it comes back. A carrier destroyed inside arrives as a null exit and is dropped.
+//
+// The count label: Num_txt is the label's node (shown and hidden here) and Num_text the
+// line it shows ("3/12"). A 3D text component on that node reads CounterText(); when one
+// exists, SetCounterText is the single place that would push the text to it.
+//
+// Saving: the key is TargetGUID's guid, not the container's own, so a factory's intake
+// keys by the factory. The level checker asks for that guid on objects placed in a scene;
+// inside a template the guid comes with each placed copy.
