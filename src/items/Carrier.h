@@ -50,6 +50,8 @@ class Carrier : public PooledBehaviour, public IItemContainer {
     // Arrival callback of a picked item's flight.
     virtual void ItemArrive(Item* item);
     Item* GetItem(ItemType Type) override;
+    // Amount items, each from GetItem(Type) (a subclass overriding that one keeps this
+    // overload visible with `using Carrier::GetItem;`).
     std::vector<Item*> GetItem(ItemType Type, int Amount);
     void OnTriggerEnter(Collider* other) override;
 

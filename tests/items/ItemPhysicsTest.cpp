@@ -2,8 +2,11 @@
 // into a hover pick-up on the ground (and not on a shelf), and picked by a carrier's
 // trigger volume.
 #include <cmath>
+#include <memory>
 
 #include "ItemFixtures.h"
+#include "platform/anim/AnimationClip.h"
+#include "platform/anim/ClipPlayer.h"
 #include "platform/physics/BoxCollider.h"
 
 namespace {
@@ -11,6 +14,7 @@ namespace {
 class ItemPhysicsTest : public ItemsTest {
 protected:
     GameObject* world = nullptr;
+    std::vector<std::unique_ptr<AnimationClip>> clips;
     void SetUp() override {
         ItemsTest::SetUp();
         world = GameObject::Create("World");
@@ -63,6 +67,33 @@ TEST_F(ItemPhysicsTest, DropFromTreeWithTorqueSpinsAtTenRadiansASecond) {
     }
     // Each bean gets its own random axis.
     EXPECT_GT(Length(a->rb->angularVelocity() - b->rb->angularVelocity()), 0.1f);
+}
+
+TEST_F(ItemPhysicsTest, CreatePlaysTheDefaultClipAndDropFromTreePlaysBeanPop) {
+    // Members, so the clips outlive the players that point at them.
+    clips.push_back(std::make_unique<AnimationClip>());
+    clips.push_back(std::make_unique<AnimationClip>());
+    AnimationClip& popIn = *clips[0];
+    AnimationClip& beanPop = *clips[1];
+    popIn.SetName("Item_PopIn");
+    beanPop.SetName("Bean_pop");
+    for (AnimationClip* clip : {&popIn, &beanPop}) {
+        clip->length = 0.3f;
+        clip->Prepare();
+    }
+    TemplateSpec spec;
+    spec.physics = true;
+    Item* tmpl = MakeTemplate(spec);
+    auto* player = tmpl->gameObject()->AddComponent<ClipPlayer>();
+    player->playAutomatically = false;
+    player->defaultClip = &popIn;
+    player->clips = {&beanPop};
+
+    Item* bean = tmpl->Create(world->transform(), {0, 3, 0});
+    ASSERT_TRUE(bean->Anim);
+    EXPECT_TRUE(bean->Anim->IsPlaying("Item_PopIn"));
+    bean->DropFromTree({0, 1, 0}, false);
+    EXPECT_TRUE(bean->Anim->IsPlaying("Bean_pop"));
 }
 
 TEST_F(ItemPhysicsTest, CollectOffersTheItemAfterTheDelayAndAFullCarrierLeavesItToHover) {
