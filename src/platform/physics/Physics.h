@@ -28,7 +28,8 @@ public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
     // The closest collider along the ray. `direction` need not be unit length; bit n of
-    // `layerMask` admits layer n (Layers::GetMask). A collider the ray starts inside is not hit.
+    // `layerMask` admits layer n (Layers::GetMask). A collider the ray starts inside is not
+    // hit. Triggers are hit unless left out, as in the common engines.
     static std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
                                              uint32_t layerMask = kAllLayers, bool includeTriggers = true);
     // Every collider touching the sphere, in a fixed order.

@@ -17,7 +17,6 @@
 #include "platform/physics/PhysicsServer.h"
 
 class Collider;
-class Component;
 class GameObject;
 class Rigidbody;
 
@@ -70,7 +69,7 @@ private:
     class Other;
 
     std::unique_ptr<PhysicsServer> server_;
-    std::vector<Collider*> colliders_;  ///< enabled ones; each leaves in its OnDisable
+    std::vector<Collider*> colliders_;  ///< enabled ones; each takes itself out in OnDisable, as with World's lists
     int serverObjects_ = 0;
     std::vector<PhysicsEvent> events_;  ///< this step's, copied: handlers may change the world
     std::vector<Handle> scratch_;       ///< components of the object being told
