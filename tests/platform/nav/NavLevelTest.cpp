@@ -165,4 +165,18 @@ TEST_F(NavLevel, MisspeltLayerNamesAreLevelProblems) {
     EXPECT_NE(problems.find("\"Obstacel\""), std::string::npos) << problems;
 }
 
+// The example level shipped for trying navigation alone keeps working.
+TEST_F(NavLevel, TheExampleWalkerReachesTheGoalBehindTheCounter) {
+    const std::string folder = std::string(COFFEE_SOURCE_LEVELS) + "/../examples/nav_agent";
+    ASSERT_TRUE(Levels::Open(folder)) << Joined(Levels::Problems());
+    SceneManager::SetLoader([](int index) { return Levels::LoadScene(index); });
+    ASSERT_TRUE(SceneManager::LoadSceneNow(0)) << Joined(Levels::Problems());
+    auto* goal = World::FindObjectOfType<NavGoal>();
+    ASSERT_TRUE(goal);
+    for (int i = 0; i < 8 * 60 && !goal->arrived(); ++i) Frames(1);
+    ASSERT_TRUE(goal->arrived());
+    auto* agent = goal->GetComponent<NavAgent>();
+    EXPECT_LE(Vec3::Distance(agent->transform()->Position(), goal->target), agent->stoppingDistance);
+}
+
 }  // namespace

@@ -192,6 +192,25 @@ TEST_F(NavSurface, UnknownLayerNamesAreNamedAndLeftOut) {
     EXPECT_TRUE(log.Contains("could not be baked"));
 }
 
+TEST_F(NavSurface, SeveralSurfacesBakeOneMeshWithTheFirstOnesSettings) {
+    Floor({0, 0, 0}, 10, 10);
+    Box("Yard", {20, -0.1f, 0}, {10, 0.2f, 10}, kObstacle);  // floor for the second surface only
+    NavMeshSurface* shop = Surface();
+    NavMeshSurface* yard = Surface();
+    yard->layers = {"Obstacle"};
+    yard->obstacleLayers = {};
+    yard->agentRadius = 1.0f;
+    Log::Capture log;
+    ASSERT_TRUE(shop->Bake());
+    EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 0}, 0.3f));
+    EXPECT_TRUE(NavMesh::SamplePosition({20, 0, 0}, 0.3f)) << "a layer one surface calls floor was cut out";
+    EXPECT_EQ(log.Count("other bake settings"), 1);
+    // The shop's 0.4 m margin (0.6 m in whole cells), not the yard's 1 m, at the yard's west edge.
+    auto edge = NavMesh::SamplePosition({14, 0, 0}, 2.0f);
+    ASSERT_TRUE(edge);
+    EXPECT_LT(edge->position.x, 15.0f + 0.9f);
+}
+
 // Records, in its Start, what the navigation looked like then.
 class StartProbe : public Behaviour {
     COFFEE_COMPONENT(StartProbe, Behaviour)
