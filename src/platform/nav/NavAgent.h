@@ -72,7 +72,7 @@ private:
     Vec3 FloorPosition() const;
     bool Walking() const;
 
-    NavAgentId id_;          ///< null while disabled, or moved out of reach of the mesh
+    NavAgentId id_;          ///< null while disabled, before a bake reaches it, or out of reach of the mesh
     bool joined_ = false;    ///< enabled on an active object
     NavAgentParams pushed_;  ///< the parameters the server holds
     Vec3 written_;           ///< the object's position as the agent last left it
