@@ -87,11 +87,11 @@ void AnimationDriver::CheckClip(AnimationClip& clip, GameObject* root, const std
         bool found = false;
         for (const auto& c : root->Components()) {
             auto* b = dynamic_cast<Behaviour*>(c.get());
-            const MethodInfo* m = b ? b->Type().FindMethod(e.method) : nullptr;
+            const MethodInfo* m = b ? b->GetTypeInfo().FindMethod(e.method) : nullptr;
             if (!m) continue;
             found = true;
             if (!Fits(m->arg, e.argument))
-                ctx.Problem(lead + " passes " + e.argument.ToJson() + " but " + b->Type().name + "." + e.method +
+                ctx.Problem(lead + " passes " + e.argument.ToJson() + " but " + b->GetTypeInfo().name + "." + e.method +
                             " takes " + ArgName(m->arg));
         }
         if (!found) ctx.Problem(lead + " calls a method no behaviour of '" + root->Name() + "' has");

@@ -249,6 +249,12 @@ std::string DefaultProblem(const AnimatorParameter& p) {
 }
 }  // namespace
 
+namespace {
+std::string LayerLabel(const AnimatorLayer& layer, size_t index) {
+    return layer.name.empty() ? "layer " + std::to_string(index) : "layer \"" + layer.name + "\"";
+}
+}  // namespace
+
 void AnimatorController::Prepare(ReadContext* report) {
     auto problem = [&](const DataSite& site, const std::string& what) {
         if (!report) {
@@ -268,7 +274,7 @@ void AnimatorController::Prepare(ReadContext* report) {
     auto resolveTransition = [&](size_t layer, AnimatorTransition& t) {
         t.target = FindState(int(layer), t.to);
         if (t.target < 0)
-            problem(t.site, "layer \"" + layers[layer].name + "\" has no state \"" + t.to + "\" to go to");
+            problem(t.site, LayerLabel(layers[layer], layer) + " has no state \"" + t.to + "\" to go to");
         for (AnimatorCondition& c : t.conditions) {
             c.param = FindParameter(c.parameter);
             if (c.param < 0) {
@@ -289,14 +295,14 @@ void AnimatorController::Prepare(ReadContext* report) {
         for (size_t si = 0; si < layer.states.size(); ++si) {
             AnimatorState& s = layer.states[si];
             if (FindState(int(li), s.name) != int(si))
-                problem(s.site, "a second state named \"" + s.name + "\" in layer \"" + layer.name + "\"");
+                problem(s.site, "a second state named \"" + s.name + "\" in " + LayerLabel(layer, li));
             for (auto& t : s.transitions) resolveTransition(li, t);
         }
         for (auto& t : layer.anyStateTransitions) resolveTransition(li, t);
         layer.defaultIndex = layer.defaultState.empty() ? (layer.states.empty() ? -1 : 0)
                                                         : FindState(int(li), layer.defaultState);
         if (!layer.defaultState.empty() && layer.defaultIndex < 0)
-            problem(layer.site, "the default state \"" + layer.defaultState + "\" is not a state of layer \"" + layer.name + "\"");
+            problem(layer.site, "the default state \"" + layer.defaultState + "\" is not a state of " + LayerLabel(layer, li));
     }
     prepared_ = true;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "AnimFixture.h"
+#include "platform/anim/AnimationService.h"
 #include "platform/core/Log.h"
 #include "platform/data/Levels.h"
 
@@ -256,6 +257,44 @@ TEST_F(ClipPlayerTest, ATrackWhoseNodeIsMissingAtRunTimeLogsOnceAndTheRestPlays)
     Frames(90);
     EXPECT_EQ(log.Count("has no node \"Hand\""), 1);
     EXPECT_NEAR(Pos("Arm").y, 0.5f, 1e-4f);
+}
+
+// Reads the arm's height in Update and in LateUpdate.
+class Probe : public Behaviour {
+    COFFEE_COMPONENT(Probe, Behaviour)
+    Transform* arm = nullptr;
+    float inUpdate = -1, inLateUpdate = -1;
+    void Update() override { inUpdate = arm->LocalPosition().y; }
+    void LateUpdate() override { inLateUpdate = arm->LocalPosition().y; }
+};
+REGISTER_COMPONENT(Probe)
+void Probe::Reflect(TypeBuilder<Probe>&) {}
+
+TEST_F(ClipPlayerTest, PosesAreWrittenAfterUpdateAndBeforeLateUpdate) {
+    auto* rise = Load<AnimationClip>(R"({"name": "Rise", "length": 1, "tracks": [{"path": "Arm", "position": [[0, 0, 0, 0], [1, 0, 1, 0]]}]})");
+    Spawn({"Arm"}, rise);
+    auto* probe = bot->AddComponent<Probe>();
+    probe->arm = Node(bot, "Arm");
+    Frames(10);
+    EXPECT_NEAR(probe->inUpdate, 9 * kDt, 1e-5f);
+    EXPECT_NEAR(probe->inLateUpdate, 10 * kDt, 1e-5f);
+}
+
+TEST_F(ClipPlayerTest, TheServiceAnimatesOnlyEnabledLivingPlayers) {
+    auto* rise = Load<AnimationClip>(R"({"name": "Rise", "length": 1, "tracks": [{"path": "Arm", "position": [[0, 0, 0, 0], [1, 0, 1, 0]]}]})");
+    Spawn({"Arm"}, rise);
+    EXPECT_EQ(AnimationService::Instance().Count(), 1u);
+    Frames(6);
+    player->SetEnabled(false);
+    EXPECT_EQ(AnimationService::Instance().Count(), 0u);
+    Frames(6);
+    EXPECT_NEAR(Pos("Arm").y, 6 * kDt, 1e-5f);
+    player->SetEnabled(true);  // plays its default clip again from the start
+    Frames(3);
+    EXPECT_NEAR(Pos("Arm").y, 3 * kDt, 1e-5f);
+    GameObject::Destroy(bot);
+    Frames(2);
+    EXPECT_EQ(AnimationService::Instance().Count(), 0u);
 }
 
 }  // namespace
