@@ -8,7 +8,8 @@ void Listener::Reflect(TypeBuilder<Listener>& t) {
         .Method("Count", &Listener::Count)
         .Method("Weigh", &Listener::Weigh)
         .Method("Say", &Listener::Say)
-        .Method("Hide", &Listener::Hide);
+        .Method("Hide", &Listener::Hide)
+        .Method("Vanish", &Listener::Vanish);
 }
 
 void Listener::Weigh(float w) {

@@ -27,6 +27,11 @@ class Listener : public Behaviour {
         Note("Hide");
         gameObject()->SetActive(false);
     }
+    // Destroys its own object at once, in the middle of the player's event list.
+    void Vanish() {
+        Note("Vanish");
+        GameObject::DestroyImmediate(gameObject());
+    }
     void Note(const std::string& what) { calls.push_back(what + "@" + std::to_string(Time::FrameCount())); }
 };
 

@@ -235,6 +235,26 @@ TEST_F(ClipPlayerTest, AnEventThatDeactivatesTheObjectEndsThatFramesEvents) {
     EXPECT_EQ(listener->calls, (Calls{"Hide@7", "Hide@27"}));
 }
 
+TEST_F(ClipPlayerTest, AnEventOrAnActiveTrackMayEndItsOwnObject) {
+    auto* vanish = Load<AnimationClip>(R"({"name": "Vanish", "length": 0.3, "events": [
+        {"time": 0.11, "method": "Vanish"}, {"time": 0.11, "method": "Ring"}]})");
+    Spawn({}, vanish);
+    Handle h = bot->GetHandle();
+    Frames(10);
+    EXPECT_FALSE(Object::IsAlive(h));
+
+    // The object switches itself off through its own active flag, between other channels.
+    auto* off = Load<AnimationClip>(R"({"name": "Off", "length": 0.3, "tracks": [
+        {"path": "Arm", "position": [[0, 0, 0, 0], [0.3, 0, 3, 0]]}, {"path": "", "active": [[0, true], [0.11, false]]},
+        {"path": "Leg", "position": [[0, 0, 0, 0], [0.3, 0, 3, 0]]}],
+        "events": [{"time": 0.115, "method": "Ring"}]})");
+    Spawn({"Arm", "Leg"}, off);
+    Frames(10);
+    EXPECT_FALSE(bot->ActiveSelf());
+    EXPECT_NEAR(Pos("Leg").y, 7 * kDt * 10, 1e-4f);  // its last frame was written whole
+    EXPECT_TRUE(listener->calls.empty());           // switched off, it fires no more events
+}
+
 TEST_F(ClipPlayerTest, CopiesPlayTheirOwnChildren) {
     auto* rise = Load<AnimationClip>(R"({"name": "Rise", "length": 1, "tracks": [{"path": "Arm", "position": [[0, 0, 0, 0], [1, 0, 1, 0]]}]})");
     Spawn({"Arm"}, rise);
