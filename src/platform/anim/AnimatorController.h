@@ -86,7 +86,7 @@ struct AnimatorTransition {
     float exitTime = -1;                      ///< normalised time of the state left; < 0 = none
     float duration = 0;                       ///< crossfade seconds, >= 0
     bool canTransitionToSelf = false;         ///< any-state transitions only
-    DataSite site;
+    DataSite site;                             ///< where it was written (messages)
     int target = -1;                          ///< state index, by Prepare
     static void Fields(RecordBuilder<AnimatorTransition>& r);
 };
@@ -96,7 +96,7 @@ struct AnimatorState {
     Ref<AnimationClip> clip;                   ///< optional
     float speed = 1;                           ///< rate multiplier, >= 0
     std::vector<AnimatorTransition> transitions;
-    DataSite site;
+    DataSite site;                             ///< where it was written (messages)
     static void Fields(RecordBuilder<AnimatorState>& r);
 };
 
@@ -106,7 +106,7 @@ struct AnimatorLayer {
     std::string defaultState;                  ///< empty = the first state
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> anyStateTransitions;
-    DataSite site;
+    DataSite site;                             ///< where it was written (messages)
     int defaultIndex = -1;                     ///< by Prepare
     static void Fields(RecordBuilder<AnimatorLayer>& r);
 };
