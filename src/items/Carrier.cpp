@@ -52,7 +52,7 @@ CarryData* Carrier::LayoutFor(ItemCarryType CarryType) {
     if (it != CarryDatas.end() && it->second) return it->second.Get();
     // A worker asks every frame; one line says it all.
     if (reportedMissing_.insert(CarryType).second)
-        Log::Error("'" + gameObject()->Path() + "' (" + Type().name + "): no CarryData for carry type " +
+        Log::Error("'" + gameObject()->Path() + "' (" + GetTypeInfo().name + "): no CarryData for carry type " +
                    EnumName(CarryType) + (CarriedItems.empty() ? " (the carrier was never initiated)" : ""));
     return nullptr;
 }
@@ -92,7 +92,7 @@ bool Carrier::PickItem(Item* item) {
 }
 
 void Carrier::ItemArrive(Item* item) {
-    if (item) Items[item->type].push_back(item);
+    if (item) Items[item->Type].push_back(item);
 }
 
 Item* Carrier::GetItem(ItemType Type) {
@@ -100,7 +100,7 @@ Item* Carrier::GetItem(ItemType Type) {
     // Items destroyed while held (a scene change) are not there to hand out.
     while (!stack.empty() && !stack.back()) stack.pop_back();
     if (stack.empty()) {
-        Log::Error("'" + gameObject()->Path() + "' (" + this->Type().name + "): asked for a " + EnumName(Type) +
+        Log::Error("'" + gameObject()->Path() + "' (" + this->GetTypeInfo().name + "): asked for a " + EnumName(Type) +
                    " but holds none");
         return nullptr;
     }

@@ -21,7 +21,7 @@ void CarryData::Reflect(TypeBuilder<CarryData>& t) {
 
 void CarryData::SetCapacityLevel(int Level) {
     if (Level < 0 || Level >= int(CapacityLevels.size())) {
-        Log::Error("'" + gameObject()->Path() + "' (" + Type().name + "): capacity level " + std::to_string(Level) +
+        Log::Error("'" + gameObject()->Path() + "' (" + GetTypeInfo().name + "): capacity level " + std::to_string(Level) +
                    " is outside CapacityLevels (" + std::to_string(CapacityLevels.size()) +
                    " levels); capacity stays " + std::to_string(capacity));
         return;

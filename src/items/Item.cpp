@@ -11,7 +11,7 @@
 
 REGISTER_COMPONENT(Item)
 void Item::Reflect(TypeBuilder<Item>& t) {
-    t.Field("Type", &Item::type)
+    t.Field("Type", &Item::Type)
         .Field("CarryType", &Item::CarryType)
         .Field("MoveDuration", &Item::MoveDuration)
         .Field("ArcAmount", &Item::ArcAmount)

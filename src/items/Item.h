@@ -22,8 +22,7 @@ struct Collision;
 class Item : public PooledBehaviour {
     COFFEE_COMPONENT(Item, PooledBehaviour)
 
-    // Written "Type" in level data; in code the bare name is the reflection accessor Type().
-    ItemType type = ItemType::Bean_red;             ///< template value
+    ItemType Type = ItemType::Bean_red;             ///< template value
     ItemCarryType CarryType = ItemCarryType::Back;  ///< which carrier stack it joins; template value
     float MoveDuration = 0;                         ///< seconds of every flight; <= 0 arrives at once
     Vec2 ArcAmount;                                 ///< (min, max) arc height of a curved flight, parent units; min exactly 0 flies straight

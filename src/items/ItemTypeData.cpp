@@ -38,10 +38,10 @@ void ItemTypeData::InitData() {
             return;
         }
         // Carriers go by the item's own CarryType, workers by the row's: they must agree.
-        if (const Item* prefab = row.Prefab.Get(); prefab && (prefab->type != row.Type || prefab->CarryType != row.CarryType))
+        if (const Item* prefab = row.Prefab.Get(); prefab && (prefab->Type != row.Type || prefab->CarryType != row.CarryType))
             Log::Error("item catalogue '" + Name() + "': the " + EnumName(row.Type) + " row (" +
                        EnumName(row.CarryType) + ") links template '" + prefab->Name() + "', an item of type " +
-                       EnumName(prefab->type) + " carried on " + EnumName(prefab->CarryType));
+                       EnumName(prefab->Type) + " carried on " + EnumName(prefab->CarryType));
     }
 }
 

@@ -9,7 +9,7 @@ void Container_Grid::Reflect(TypeBuilder<Container_Grid>& t) {
         .Field("Size", &Container_Grid::Size)
         .Field("RotationEuler", &Container_Grid::RotationEuler);
     t.Validate([](Container_Grid& c, ReadContext& ctx) {
-        const std::string who = "'" + c.Name() + "' (" + c.Type().name + "): ";
+        const std::string who = "'" + c.Name() + "' (" + c.GetTypeInfo().name + "): ";
         if (c.DefaultMaxAmount < 0)
             ctx.Problem(who + "DefaultMaxAmount must be 0 or more, is " + std::to_string(c.DefaultMaxAmount));
         if (c.CellsCount.x < 1 || c.CellsCount.y < 1 || c.CellsCount.z < 1)

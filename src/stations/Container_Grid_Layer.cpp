@@ -7,7 +7,7 @@ void Container_Grid_Layer::Reflect(TypeBuilder<Container_Grid_Layer>& t) {
     t.Field("ColumnCount", &Container_Grid_Layer::ColumnCount)
         .Field("TotalDisks", &Container_Grid_Layer::TotalDisks);
     t.Validate([](Container_Grid_Layer& c, ReadContext& ctx) {
-        const std::string who = "'" + c.Name() + "' (" + c.Type().name + "): ";
+        const std::string who = "'" + c.Name() + "' (" + c.GetTypeInfo().name + "): ";
         if (c.ColumnCount < 1)
             ctx.Problem(who + "ColumnCount must be 1 or more, is " + std::to_string(c.ColumnCount));
         for (size_t i = 0; i < c.TotalDisks.size(); ++i)

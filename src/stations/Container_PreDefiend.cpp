@@ -7,7 +7,7 @@ REGISTER_COMPONENT(Container_PreDefiend)
 void Container_PreDefiend::Reflect(TypeBuilder<Container_PreDefiend>& t) {
     t.Field("DefaultMax", &Container_PreDefiend::DefaultMax).Field("CupPlaces", &Container_PreDefiend::CupPlaces);
     t.Validate([](Container_PreDefiend& c, ReadContext& ctx) {
-        const std::string who = "'" + c.Name() + "' (" + c.Type().name + "): ";
+        const std::string who = "'" + c.Name() + "' (" + c.GetTypeInfo().name + "): ";
         if (c.DefaultMax < 0)
             ctx.Problem(who + "DefaultMax must be 0 or more, is " + std::to_string(c.DefaultMax));
         if (c.DefaultMax > int(c.CupPlaces.size()))
@@ -26,7 +26,7 @@ void Container_PreDefiend::Awake() {
 
 Vec3 Container_PreDefiend::Getpos() {
     if (FreeSpaces.empty()) {
-        Log::Error("'" + gameObject()->Path() + "' (" + Type().name + "): no free slot; the item goes to the origin");
+        Log::Error("'" + gameObject()->Path() + "' (" + GetTypeInfo().name + "): no free slot; the item goes to the origin");
         return Vec3::Zero();
     }
     Vec3 slot = FreeSpaces.front();
@@ -40,7 +40,7 @@ void Container_PreDefiend::SetMaxAmount(int Amount) {
     for (int i = MaxAmount; i < Amount; ++i) {
         Transform* place = i < int(CupPlaces.size()) ? CupPlaces[size_t(i)].Get() : nullptr;
         if (!place) {
-            Log::Error("'" + gameObject()->Path() + "' (" + Type().name + "): capacity " + std::to_string(Amount) +
+            Log::Error("'" + gameObject()->Path() + "' (" + GetTypeInfo().name + "): capacity " + std::to_string(Amount) +
                        " needs CupPlaces[" + std::to_string(i) + "], which is missing; that slot is left out");
             continue;
         }

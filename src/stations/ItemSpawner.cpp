@@ -7,11 +7,11 @@ REGISTER_COMPONENT(ItemSpawner)
 void ItemSpawner::Reflect(TypeBuilder<ItemSpawner>& t) {
     t.Field("TargetItem", &ItemSpawner::TargetItem);
     t.Validate([](ItemSpawner& s, ReadContext& ctx) {
-        if (!s.TargetItem) ctx.Problem("'" + s.Name() + "' (" + s.Type().name + "): needs TargetItem, the item template it spawns");
+        if (!s.TargetItem) ctx.Problem("'" + s.Name() + "' (" + s.GetTypeInfo().name + "): needs TargetItem, the item template it spawns");
     });
 }
 
-std::string ItemSpawner::Who() const { return "'" + gameObject()->Path() + "' (" + Type().name + ")"; }
+std::string ItemSpawner::Who() const { return "'" + gameObject()->Path() + "' (" + GetTypeInfo().name + ")"; }
 
 Item* ItemSpawner::CreateItem() {
     if (!TargetItem) {

@@ -9,7 +9,7 @@ void ItemSpawner_PreDefined::Reflect(TypeBuilder<ItemSpawner_PreDefined>& t) {
     t.Validate([](ItemSpawner_PreDefined& s, ReadContext& ctx) {
         for (size_t i = 0; i < s.FreePoints.size(); ++i)
             if (!s.FreePoints[i])
-                ctx.Problem("'" + s.Name() + "' (" + s.Type().name + "): FreePoints[" + std::to_string(i) +
+                ctx.Problem("'" + s.Name() + "' (" + s.GetTypeInfo().name + "): FreePoints[" + std::to_string(i) +
                             "] links no object");
     });
 }

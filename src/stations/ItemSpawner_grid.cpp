@@ -17,7 +17,7 @@ void ItemSpawner_grid::Reflect(TypeBuilder<ItemSpawner_grid>& t) {
     t.Method("Initiate", &ItemSpawner_grid::Initiate).Method("SaveData", &ItemSpawner_grid::SaveData);
     t.NeedsGuid();
     t.Validate([](ItemSpawner_grid& s, ReadContext& ctx) {
-        const std::string who = "'" + s.Name() + "' (" + s.Type().name + "): ";
+        const std::string who = "'" + s.Name() + "' (" + s.GetTypeInfo().name + "): ";
         if (s.Cells.x < 1 || s.Cells.y < 1 || s.Cells.z < 1)
             ctx.Problem(who + "Cells needs at least 1 cell along each axis, is [" + std::to_string(s.Cells.x) +
                         ", " + std::to_string(s.Cells.y) + ", " + std::to_string(s.Cells.z) + "]");

@@ -23,7 +23,7 @@ protected:
         red = MakeTemplate(TemplateSpec{});
         TemplateSpec c;
         c.name = "Cup";
-        c.type = ItemType::Cup;
+        c.Type = ItemType::Cup;
         c.carry = ItemCarryType::Hand;
         cup = MakeTemplate(c);
     }
@@ -191,7 +191,7 @@ TEST(ShippedItems, CatalogueAndTemplatesAgree) {
         Item* prefab = items->GetPrefab(c.type);
         ASSERT_NE(prefab, nullptr);
         EXPECT_EQ(prefab->gameObject(), Levels::Template(c.prefab));
-        EXPECT_EQ(prefab->type, c.type);
+        EXPECT_EQ(prefab->Type, c.type);
         EXPECT_EQ(prefab->CarryType, c.carry);
         EXPECT_GE(prefab->MoveDuration, 0.2f);
         EXPECT_LE(prefab->MoveDuration, 0.35f);

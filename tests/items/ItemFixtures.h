@@ -58,7 +58,7 @@ protected:
         go->SetTag("Item");
         templates.push_back(go);
         auto* item = go->AddComponent<Item>();
-        item->type = spec.type;
+        item->Type = spec.type;
         item->CarryType = spec.carry;
         item->MoveDuration = spec.moveDuration;
         item->ArcAmount = spec.arc;

@@ -327,7 +327,7 @@ TEST_F(ContainerTest, ASavedCountComesBackAtOnceInTheFirstCells) {
     ASSERT_EQ(c->StackSize(), 5);
     for (int i = 0; i < 5; ++i) {
         Item* bean = c->ContainedItems[size_t(i)].Get();
-        EXPECT_EQ(bean->type, ItemType::Bean_red);
+        EXPECT_EQ(bean->Type, ItemType::Bean_red);
         EXPECT_EQ(bean->transform()->Parent(), c->transform());
         EXPECT_VEC_NEAR(bean->transform()->LocalPosition(), c->Space.GetPos(i));
         EXPECT_FALSE(bean->Col->Enabled());

@@ -74,7 +74,7 @@ protected:
         go->SetTag("Item");
         templates.push_back(go);
         auto* item = go->AddComponent<Item>();
-        item->type = type;
+        item->Type = type;
         item->CarryType = carry;
         item->MoveDuration = 0.2f;
         go->AddComponent<SphereCollider>()->radius = 0.15f;

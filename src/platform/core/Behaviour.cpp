@@ -36,7 +36,7 @@ bool Behaviour::IsInvoking() const { return DelayedCalls::IsPending(this); }
 bool Behaviour::CallMethod(const std::string& method) { return CallMethod(method, Value()); }
 
 bool Behaviour::CallMethod(const std::string& method, const Value& argument) {
-    const TypeInfo& type = Type();
+    const TypeInfo& type = GetTypeInfo();
     const MethodInfo* m = type.FindMethod(method);
     if (!m) {
         Log::Error("'" + Name() + "' (" + type.name + ") has no method \"" + method + "\"");
@@ -72,8 +72,8 @@ std::vector<Call> added;  // calls scheduled while the list is being walked
 
 void DelayedCalls::Add(Behaviour* owner, const std::string& method, float delay, float period) {
     if (!owner) return;
-    if (!owner->Type().FindMethod(method)) {
-        Log::Error("'" + owner->Name() + "' (" + owner->Type().name + ") has no method \"" + method +
+    if (!owner->GetTypeInfo().FindMethod(method)) {
+        Log::Error("'" + owner->Name() + "' (" + owner->GetTypeInfo().name + ") has no method \"" + method +
                    "\" to call later");
         return;
     }

@@ -42,7 +42,7 @@ const TypeInfo& Component::StaticType() {
     return *info;
 }
 
-const TypeInfo& Component::Type() const { return StaticType(); }
+const TypeInfo& Component::GetTypeInfo() const { return StaticType(); }
 
 const TypeInfo& Transform::StaticType() {
     static TypeInfo* info = [] {
@@ -57,4 +57,4 @@ const TypeInfo& Transform::StaticType() {
     return *info;
 }
 
-const TypeInfo& Transform::Type() const { return StaticType(); }
+const TypeInfo& Transform::GetTypeInfo() const { return StaticType(); }

@@ -37,7 +37,7 @@ public:
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
 
-    virtual const TypeInfo& Type() const;
+    virtual const TypeInfo& GetTypeInfo() const;
     static const TypeInfo& StaticType();
 
     // Lifecycle, in the order the engine calls them for one component:
@@ -80,7 +80,7 @@ protected:
 public:                                              \
     using Super = BaseT;                             \
     static const TypeInfo& StaticType();             \
-    const TypeInfo& Type() const override;           \
+    const TypeInfo& GetTypeInfo() const override;           \
     static void Reflect(TypeBuilder<T>& t);          \
                                                      \
 public:

@@ -8,7 +8,7 @@
 
 class Transform : public Component {
 public:
-    const TypeInfo& Type() const override;
+    const TypeInfo& GetTypeInfo() const override;
     static const TypeInfo& StaticType();
 
     Vec3 LocalPosition() const { return localPosition_; }

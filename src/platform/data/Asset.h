@@ -12,7 +12,7 @@ class TypeBuilder;
 
 class Asset : public Object {
 public:
-    virtual const TypeInfo& Type() const;
+    virtual const TypeInfo& GetTypeInfo() const;
     static const TypeInfo& StaticType();
     static void Reflect(TypeBuilder<Asset>&) {}
     using Super = Asset;
@@ -31,7 +31,7 @@ private:
 public:                                              \
     using Super = BaseT;                             \
     static const TypeInfo& StaticType();             \
-    const TypeInfo& Type() const override;           \
+    const TypeInfo& GetTypeInfo() const override;           \
     static void Reflect(TypeBuilder<T>& t);          \
                                                      \
 public:

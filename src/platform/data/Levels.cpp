@@ -211,7 +211,7 @@ void QueueOverrides(GameObject* go, const Value& set, FileLoad& fl) {
         Component* comp = nullptr;
         if (type)
             for (const auto& c : target->Components())
-                if (c->Type().IsA(*type)) {
+                if (c->GetTypeInfo().IsA(*type)) {
                     comp = c.get();
                     break;
                 }
@@ -219,7 +219,7 @@ void QueueOverrides(GameObject* go, const Value& set, FileLoad& fl) {
             ctx.Problem("'" + target->Name() + "' has no component \"" + typeName + "\"");
             continue;
         }
-        QueueComponentFields(fl, comp, &comp->Type(), fields, {"enabled"});
+        QueueComponentFields(fl, comp, &comp->GetTypeInfo(), fields, {"enabled"});
         if (const Value* en = fields.Find("enabled")) {
             ReadContext::Scope se(ctx, "enabled");
             bool e = true;
@@ -334,13 +334,13 @@ void Validate(FileLoad& fl, bool requireGuids) {
             if (!fresh) fl.ctx.Problem("duplicate guid " + go->Guid() + " (also on '" + it->second + "')");
         }
         for (const auto& c : go->Components()) {
-            for (const TypeInfo* t = &c->Type(); t; t = t->base) {
+            for (const TypeInfo* t = &c->GetTypeInfo(); t; t = t->base) {
                 if (requireGuids && t->needsGuid && go->Guid().empty()) {
-                    fl.ctx.Problem("'" + go->Name() + "' needs a \"guid\" for its " + c->Type().name);
+                    fl.ctx.Problem("'" + go->Name() + "' needs a \"guid\" for its " + c->GetTypeInfo().name);
                     break;
                 }
             }
-            for (const TypeInfo* t = &c->Type(); t; t = t->base)
+            for (const TypeInfo* t = &c->GetTypeInfo(); t; t = t->base)
                 if (t->validate) t->validate(c.get(), fl.ctx);
         }
     }
@@ -562,6 +562,8 @@ void Levels::Close() {
     lib.assets.clear();
     lib.assetLoads.clear();
     lib.problems.clear();
+    lib.settings = {};
+    Layers::Reset();  // the next level (or test) starts from its own settings
     lib.open = false;
 }
 
@@ -685,7 +687,7 @@ GameObject* CloneTree(const GameObject* src, CloneContext& map,
     map.map[st] = go->transform();
     for (const auto& c : src->Components()) {
         if (c->destroyed_) continue;
-        const TypeInfo& type = c->Type();
+        const TypeInfo& type = c->GetTypeInfo();
         if (!type.create) {
             Log::Error("copy: " + type.name + " on '" + src->Name() + "' cannot be copied (not registered)");
             continue;
@@ -707,7 +709,7 @@ GameObject* CloneDetached(const GameObject* source) {
     CloneContext map;
     std::vector<std::pair<Component*, const Component*>> comps;
     GameObject* root = CloneTree(source, map, comps);
-    for (auto& [dst, src] : comps) dst->Type().CopyFields(dst, src, map);
+    for (auto& [dst, src] : comps) dst->GetTypeInfo().CopyFields(dst, src, map);
     return root;
 }
 

@@ -257,14 +257,14 @@ bool FieldTraits<MethodBinding>::Read(MethodBinding& out, const Value& v, ReadCo
 Component* FindMethodOwner(GameObject* go, const std::string& method) {
     if (!go) return nullptr;
     for (const auto& c : go->Components())
-        if (c->Type().FindMethod(method)) return c.get();
+        if (c->GetTypeInfo().FindMethod(method)) return c.get();
     return nullptr;
 }
 
 bool MethodBinding::Call() const {
     Component* t = target.Get();
     if (!t) return false;
-    Component* owner = t->Type().FindMethod(method) ? t : FindMethodOwner(t->gameObject(), method);
+    Component* owner = t->GetTypeInfo().FindMethod(method) ? t : FindMethodOwner(t->gameObject(), method);
     auto* b = dynamic_cast<Behaviour*>(owner);
     if (!b) {
         Log::Error("binding: '" + t->Name() + "' has no behaviour with method \"" + method + "\"");
@@ -280,7 +280,7 @@ bool CallMethodOnObject(GameObject* go, const std::string& method, const Value& 
     for (const auto& c : go->Components()) handles.push_back(c->GetHandle());
     for (Handle h : handles) {
         auto* b = dynamic_cast<Behaviour*>(static_cast<Component*>(Object::Resolve(h)));
-        if (b && b->Type().FindMethod(method)) {
+        if (b && b->GetTypeInfo().FindMethod(method)) {
             b->CallMethod(method, argument);
             any = true;
         }

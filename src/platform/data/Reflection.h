@@ -263,7 +263,7 @@ TypeInfo* Build(const char* name, bool isAsset) {
         static TypeInfo* info = reflect_detail::Build<T>(#T, isAsset);              \
         return *info;                                                               \
     }                                                                               \
-    const TypeInfo& T::Type() const { return StaticType(); }                        \
+    const TypeInfo& T::GetTypeInfo() const { return StaticType(); }                        \
     [[maybe_unused]] static const bool coffee_registered_##T = (T::StaticType(), true);
 
 #define REGISTER_COMPONENT(T) COFFEE_REGISTER_TYPE(T, false)

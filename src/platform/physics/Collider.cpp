@@ -14,8 +14,8 @@ void Collider::Reflect(TypeBuilder<Collider>& t) {
         .Field("bounciness", &Collider::bounciness)
         .Field("friction", &Collider::friction);
     t.Validate([](Collider& c, ReadContext& ctx) {
-        if (!(c.bounciness >= 0 && c.bounciness <= 1)) ctx.Problem(c.Type().name + " bounciness needs to be in 0..1");
-        if (!(c.friction >= 0)) ctx.Problem(c.Type().name + " friction needs to be >= 0");
+        if (!(c.bounciness >= 0 && c.bounciness <= 1)) ctx.Problem(c.GetTypeInfo().name + " bounciness needs to be in 0..1");
+        if (!(c.friction >= 0)) ctx.Problem(c.GetTypeInfo().name + " friction needs to be >= 0");
     });
 }
 

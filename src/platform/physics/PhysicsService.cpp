@@ -125,7 +125,7 @@ void PhysicsService::Enable(Collider& c) {
     c.asleep_ = false;
     if (c.handle_.IsNull()) {
         PhysicsObjectDef def = Desired(c);
-        def.name = go.Path() + " (" + c.Type().name + ")";
+        def.name = go.Path() + " (" + c.GetTypeInfo().name + ")";
         def.pose = pose;
         def.userValue = c.InstanceId();
         def.enabled = true;
