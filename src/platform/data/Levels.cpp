@@ -34,6 +34,9 @@ struct FileLoad {
     };
     std::vector<Pending> pending;
     std::vector<GameObject*> built;  // every object made here, for the checks
+    // Where each object and component of this file was written, so checks run after the
+    // whole file is read still name the JSON path.
+    std::unordered_map<const Object*, std::string> paths;
     std::shared_ptr<Value> source;   // keeps the parsed file alive for `pending`
 };
 
@@ -174,6 +177,7 @@ void BuildComponents(GameObject* go, const Value& list, FileLoad& fl) {
         auto* c = dynamic_cast<Component*>(type->create());
         go->AttachComponent(std::unique_ptr<Component>(c));
         RegisterId(fl, decl, c);
+        fl.paths[c] = ctx.Path();
         if (const Value* en = decl.Find("enabled")) {
             ReadContext::Scope se(ctx, "enabled");
             bool e = true;
@@ -259,6 +263,7 @@ GameObject* BuildObject(const Value& decl, FileLoad& fl) {
         go = GameObject::CreateDetached("GameObject");
     }
     fl.built.push_back(go);
+    fl.paths[go] = ctx.Path();
 
     auto str = [&](const char* key, auto apply) {
         if (const Value* v = decl.Find(key)) {
@@ -327,13 +332,20 @@ void ReadPending(FileLoad& fl) {
 
 void Validate(FileLoad& fl, bool requireGuids) {
     std::map<std::string, std::string> guids;
+    auto pathOf = [&](const Object* o, const std::string& fallback) {
+        auto it = fl.paths.find(o);
+        return it != fl.paths.end() ? it->second : fallback;
+    };
     for (GameObject* go : fl.built) {
-        ReadContext::At at(fl.ctx, "/" + go->Path());
+        const std::string objectPath = pathOf(go, "/" + go->Path());
+        ReadContext::At at(fl.ctx, objectPath);
         if (requireGuids && !go->Guid().empty()) {
             auto [it, fresh] = guids.emplace(go->Guid(), go->Path());
             if (!fresh) fl.ctx.Problem("duplicate guid " + go->Guid() + " (also on '" + it->second + "')");
         }
         for (const auto& c : go->Components()) {
+            // Components copied from a template have no path of their own here: use the object's.
+            ReadContext::At atComponent(fl.ctx, pathOf(c.get(), objectPath));
             for (const TypeInfo* t = &c->GetTypeInfo(); t; t = t->base) {
                 if (requireGuids && t->needsGuid && go->Guid().empty()) {
                     fl.ctx.Problem("'" + go->Name() + "' needs a \"guid\" for its " + c->GetTypeInfo().name);
