@@ -1,6 +1,7 @@
 #include "stations/Container.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "frame/LevelLoad.h"
 #include "items/ItemTypeData.h"
@@ -13,6 +14,12 @@
 namespace {
 // How long the count label stays up after the player walks off, seconds.
 constexpr float kCounterLinger = 1.0f;
+
+std::string Number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(v));
+    return text;
+}
 
 // Templates carry no guids (only their placed copies do), so a link that will get its guid
 // from the copy is checked where the copy is placed.
@@ -33,10 +40,14 @@ void Container::Reflect(TypeBuilder<Container>& t) {
         .Method("UpdateUI", &Container::UpdateUI)
         .Method("SaveData", &Container::SaveData);
     t.Validate([](Container& c, ReadContext& ctx) {
-        const std::string who = "'" + c.Name() + "' (" + c.Type().name + "): ";
+        const std::string who = "'" + c.Name() + "' (" + c.GetTypeInfo().name + "): ";
         if (c.DepleteRate < 0)
-            ctx.Problem(who + "DepleteRate must be 0 or more seconds, is " + std::to_string(c.DepleteRate));
+            ctx.Problem(who + "DepleteRate must be 0 or more seconds, is " + Number(c.DepleteRate));
         if (!c.TypeData) ctx.Problem(who + "needs TypeData, the item catalogue that re-creates saved items");
+        // Trigger events reach only the components on the volume's own object.
+        bool hasVolume = false;
+        for (Collider* col : c.gameObject()->GetComponents<Collider>()) hasVolume = hasVolume || col->isTrigger;
+        if (!hasVolume) ctx.Problem(who + "needs a trigger Collider on its own object: the volume carriers stand in");
         if (!c.TargetGUID) {
             ctx.Problem(who + "needs TargetGUID, the object whose guid keys the saved count");
         } else if (!InTemplateFile(ctx) && PersistentIdOf(c.TargetGUID.Get()).empty()) {
@@ -46,7 +57,7 @@ void Container::Reflect(TypeBuilder<Container>& t) {
     });
 }
 
-std::string Container::Who() const { return "'" + gameObject()->Path() + "' (" + Type().name + ")"; }
+std::string Container::Who() const { return "'" + gameObject()->Path() + "' (" + GetTypeInfo().name + ")"; }
 
 // ---- creation and saved state ----------------------------------------------------------
 

@@ -61,12 +61,13 @@ TEST_F(StationLevelTest, TheCheckerReportsEveryStationMistake) {
     const auto problems = Levels::Check(kLevels + "/broken.json");
     const std::string all = Joined(problems);
     const char* expected[] = {
-        "'Intake' (Container_Grid): DepleteRate must be 0 or more seconds",
+        "'Intake' (Container_Grid): DepleteRate must be 0 or more seconds, is -1\n",
         "'Intake' (Container_Grid): needs TypeData",
         "'Intake' (Container_Grid): its TargetGUID object 'Owner' needs a \"guid\"",
         "'Intake' (Container_Grid): CellsCount needs at least 1 cell along each axis, is [2, 0, 2]",
         "'Tray' (Container_Grid_Layer): needs TargetGUID",
         "'Tray' (Container_Grid_Layer): ColumnCount must be 1 or more, is 0",
+        "'Tray' (Container_Grid_Layer): needs a trigger Collider on its own object",
         "'Shelf' (Container_PreDefiend): its TargetGUID object 'Owner' needs a \"guid\"",
         "'Shelf' (Container_PreDefiend): CupPlaces needs 3 entries (DefaultMax 3), has 1",
         "'Output' needs a \"guid\" for its ItemSpawner_grid",
@@ -75,8 +76,8 @@ TEST_F(StationLevelTest, TheCheckerReportsEveryStationMistake) {
     };
     for (const char* e : expected) EXPECT_NE(all.find(e), std::string::npos) << "wanted: " << e << "\n" << all;
     EXPECT_EQ(problems.size(), std::size(expected)) << all;
-    // Every line says where: the file and the object's path.
-    EXPECT_NE(all.find("broken.json /Owner/Intake"), std::string::npos) << all;
+    // Every line says where: the file and the JSON path of the component.
+    EXPECT_NE(all.find("broken.json /objects/0/children/0/components/1: 'Intake'"), std::string::npos) << all;
 }
 
 }  // namespace
