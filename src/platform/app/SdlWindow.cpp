@@ -68,7 +68,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options, std::
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     w->offscreen_ = driver && std::strcmp(driver, "offscreen") == 0;
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    // No high-DPI back buffer: the drawable then has the window's own size, so the pixels
+    // input reports and the pixels the UI is laid out in are the same pixels.
+    Uint32 flags = SDL_WINDOW_OPENGL;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     // Multisampling where the driver has it, else a plain back buffer.

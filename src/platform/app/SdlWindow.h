@@ -44,7 +44,8 @@ public:
     bool QuitRequested() const { return quitRequested_; }
     bool HasFocus() const { return hasFocus_; }
 
-    /// Pixels of the GL back buffer (may differ from the window size on high-DPI screens).
+    /// Pixels of the GL back buffer; the window asks for no high-DPI buffer, so this is
+    /// the window size.
     Vec2Int DrawableSize() const;
     /// Screen coordinates, as SDL's mouse and touch positions are given.
     Vec2Int WindowSize() const;
