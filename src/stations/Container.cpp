@@ -23,14 +23,12 @@ std::string Number(float v) {
 
 // Templates carry no guids (only their placed copies do), so a link that will get its guid
 // from the copy is checked where the copy is placed.
-bool InTemplateFile(const ReadContext& ctx) {
-    return ctx.file.rfind("templates/", 0) == 0 || ctx.file.find("/templates/") != std::string::npos;
-}
+bool InTemplateFile(const ReadContext& ctx) { return ctx.inTemplate; }
 }  // namespace
 
 REGISTER_COMPONENT(Container)
 void Container::Reflect(TypeBuilder<Container>& t) {
-    t.Field("Type", &Container::type)
+    t.Field("Type", &Container::Type)
         .Field("DepleteRate", &Container::DepleteRate)
         .Field("Num_txt", &Container::Num_txt)
         .Field("EmptyWarning", &Container::EmptyWarning)
@@ -77,7 +75,7 @@ void Container::Start() {
 std::string Container::SaveKey() const {
     const std::string id = PersistentIdOf(TargetGUID.Get());
     if (id.empty()) return {};
-    return id + "_Container_" + EnumName(type);
+    return id + "_Container_" + EnumName(Type);
 }
 
 void Container::RestoreSaved() {
@@ -90,9 +88,9 @@ void Container::RestoreSaved() {
     }
     const int n = Prefs::GetInt(key, 0);
     if (n <= 0) return;
-    Item* prefab = TypeData ? TypeData->GetPrefab(type) : nullptr;
+    Item* prefab = TypeData ? TypeData->GetPrefab(Type) : nullptr;
     if (!prefab) {
-        Log::Error(Who() + ": no item template for " + EnumName(type) + " in TypeData; " +
+        Log::Error(Who() + ": no item template for " + EnumName(Type) + " in TypeData; " +
                    std::to_string(n) + " saved items are not restored");
         return;
     }
@@ -120,11 +118,11 @@ void Container::SaveData() {
 
 Vec3 Container::BasePos() const { return transform()->Position(); }
 
-Item* Container::GetItem(ItemType Type) { return Type == type ? GetItem() : nullptr; }
+Item* Container::GetItem(ItemType type) { return type == Type ? GetItem() : nullptr; }
 
-int Container::ItemCount(ItemType Type) const { return Type == type ? StackSize() : 0; }
+int Container::ItemCount(ItemType type) const { return type == Type ? StackSize() : 0; }
 
-bool Container::HasItemType(ItemType Type) const { return Type == type; }
+bool Container::HasItemType(ItemType type) const { return type == Type; }
 
 float Container::FillPortion() const { return MaxAmount > 0 ? float(StackSize()) / float(MaxAmount) : 0.0f; }
 
@@ -223,8 +221,8 @@ Routine Container::DepleteItems(Ref<IItemContainer> carrier) {
     // A carrier that is gone ends the routine; otherwise it runs until stopped, idling frame
     // by frame while the carrier has nothing of our type or we are full.
     while (IItemContainer* c = carrier.Get()) {
-        if (HasSpace() && c->ItemCount(type) > 0) {
-            PutItem(c->GetItem(type));
+        if (HasSpace() && c->ItemCount(Type) > 0) {
+            PutItem(c->GetItem(Type));
             co_await DepleteDelay;
         } else {
             co_await FrameWait;

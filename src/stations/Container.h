@@ -30,8 +30,7 @@ class Container : public Behaviour, public IItemContainer {
         int overlaps = 0;       ///< its colliders inside our volume; it leaves when the last one does
     };
 
-    // Written "Type" in level data; in code the bare name is the reflection accessor GetTypeInfo().
-    ItemType type = ItemType::Bean_red;  ///< the only item type it holds
+    ItemType Type = ItemType::Bean_red;  ///< the only item type it holds
     float DepleteRate = 0;               ///< seconds between two items taken from a carrier, >= 0; read once when created
     std::vector<CarrierEntry> CurrentCarriers;  ///< engaged carriers, at most one entry each
     Wait::EndOfFrame FrameWait;                 ///< what an idle transfer routine waits for

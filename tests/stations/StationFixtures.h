@@ -126,7 +126,7 @@ protected:
         trigger->isTrigger = true;
         trigger->size = {2, 1, 2};
         T* c = go->AddComponent<T>();
-        c->type = type;
+        c->Type = type;
         c->DepleteRate = depleteRate;
         c->TypeData = catalogue.get();
         c->TargetGUID = owner;

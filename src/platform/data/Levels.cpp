@@ -382,6 +382,7 @@ GameObject* EnsureCreated(const std::string& name) {
     e.state = TemplateEntry::State::Creating;
     e.load = std::make_unique<FileLoad>();
     e.load->ctx.file = Display(e.file);
+    e.load->ctx.inTemplate = true;
     InstallResolvers(*e.load);
     e.load->source = ParseFile(e.file, Lib().problems);
     if (!e.load->source) {

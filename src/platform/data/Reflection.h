@@ -42,6 +42,9 @@ class ReadContext {
 public:
     std::string file;
     std::vector<std::string> problems;
+    // True while reading a template: per-object things such as guids come with each placed
+    // copy, not with the template.
+    bool inTemplate = false;
 
     // Resolvers installed by the loader.
     std::function<Object*(const std::string& id)> resolveRef;
