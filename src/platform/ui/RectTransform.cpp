@@ -1,0 +1,140 @@
+#include "platform/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/OptionalField.h"
+#include "platform/ui/Canvas.h"
+
+REGISTER_COMPONENT(RectTransform)
+
+void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
+    t.Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Field("offsetMin", &RectTransform::dataOffsetMin_)
+        .Field("offsetMax", &RectTransform::dataOffsetMax_);
+    t.Validate([](RectTransform& r, ReadContext& ctx) {
+        if (r.anchorMin.x > r.anchorMax.x || r.anchorMin.y > r.anchorMax.y)
+            ctx.Problem("RectTransform anchorMin must not lie above or right of anchorMax");
+        r.ApplyDataOffsets();
+    });
+}
+
+namespace {
+Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+
+// Only the turn about the screen's axis counts; most widgets have none, so skip the trig.
+float ZDegrees(Quat q) {
+    if (q.x == 0 && q.y == 0) return q.z == 0 ? 0.0f : 2.0f * std::atan2(q.z, q.w) * Mathf::Rad2Deg;
+    return q.EulerAngles().z;
+}
+}  // namespace
+
+Vec2 RectTransform::offsetMin() const { return anchoredPosition - Mul(sizeDelta, pivot); }
+
+Vec2 RectTransform::offsetMax() const {
+    return anchoredPosition + Mul(sizeDelta, Vec2::One() - pivot);
+}
+
+void RectTransform::SetOffsetMin(Vec2 v) {
+    Vec2 shift = v - offsetMin();
+    sizeDelta -= shift;
+    anchoredPosition += Mul(shift, Vec2::One() - pivot);
+}
+
+void RectTransform::SetOffsetMax(Vec2 v) {
+    Vec2 shift = v - offsetMax();
+    sizeDelta += shift;
+    anchoredPosition += Mul(shift, pivot);
+}
+
+void RectTransform::ApplyDataOffsets() {
+    if (dataOffsetMin_) SetOffsetMin(*dataOffsetMin_);
+    if (dataOffsetMax_) SetOffsetMax(*dataOffsetMax_);
+    dataOffsetMin_.reset();
+    dataOffsetMax_.reset();
+}
+
+RectTransform::Placement RectTransform::PlaceIn(const Placement& parent) const {
+    Vec2 lo = parent.rect.Min() + Mul(parent.rect.Size(), anchorMin);
+    Vec2 hi = parent.rect.Min() + Mul(parent.rect.Size(), anchorMax);
+    Vec2 span = hi - lo;
+    Vec2 size = span + sizeDelta;
+    Vec2 at = lo + Mul(span, pivot) + anchoredPosition;
+    const Transform* t = transform();
+    Vec3 s = t->LocalScale();
+    Placement p;
+    p.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    p.toScreen = parent.toScreen * Affine2D::TRS(at, ZDegrees(t->LocalRotation()), {s.x, s.y});
+    return p;
+}
+
+RectTransform::Placement RectTransform::ComputePlacement() const {
+    // Up to the outermost canvas: it is the one that lays its subtree out.
+    std::vector<GameObject*> path;
+    size_t canvasAt = SIZE_MAX;
+    for (GameObject* g = gameObject(); g; g = g->ParentObject()) {
+        if (g->GetComponent<Canvas>()) canvasAt = path.size();
+        path.push_back(g);
+    }
+    Placement p;
+    size_t top;
+    if (canvasAt == SIZE_MAX) {
+        Vec2 screen = Canvas::ScreenSize();
+        p = {Affine2D(), Rect{0, 0, screen.x, screen.y}};
+        top = path.size();
+    } else {
+        p = path[canvasAt]->GetComponent<Canvas>()->RootPlacement();
+        top = canvasAt;
+    }
+    for (size_t i = top; i-- > 0;)
+        if (auto* rt = path[i]->GetComponent<RectTransform>()) p = rt->PlaceIn(p);
+    return p;
+}
+
+Canvas* RectTransform::canvas() const {
+    Canvas* found = nullptr;
+    for (GameObject* g = gameObject(); g; g = g->ParentObject())
+        if (auto* c = g->GetComponent<Canvas>()) found = c;
+    return found;
+}
+
+void RectTransform::GetWorldCorners(Vec2 corners[4]) const {
+    Placement p = ComputePlacement();
+    const Rect& r = p.rect;
+    corners[0] = p.toScreen.Apply({r.xMin(), r.yMin()});
+    corners[1] = p.toScreen.Apply({r.xMin(), r.yMax()});
+    corners[2] = p.toScreen.Apply({r.xMax(), r.yMax()});
+    corners[3] = p.toScreen.Apply({r.xMax(), r.yMin()});
+}
+
+Rect RectTransform::GetWorldRect() const {
+    Vec2 c[4];
+    GetWorldCorners(c);
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, c[i].x);
+        x1 = std::max(x1, c[i].x);
+        y0 = std::min(y0, c[i].y);
+        y1 = std::max(y1, c[i].y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool RectTransform::ScreenPointToLocal(Vec2 screen, Vec2& local) const {
+    Affine2D inv;
+    if (!ComputePlacement().toScreen.Inverse(inv)) return false;
+    local = inv.Apply(screen);
+    return true;
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
+    Placement p = ComputePlacement();
+    Affine2D inv;
+    return p.toScreen.Inverse(inv) && p.rect.Contains(inv.Apply(screen));
+}

@@ -1,0 +1,232 @@
+#include "platform/ui/UiService.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+namespace {
+UiService*& Instance() {
+    static UiService* s = nullptr;
+    return s;
+}
+
+using Placement = RectTransform::Placement;
+
+// Where an object sits in the world's hierarchy, comparable lexicographically: canvases of
+// equal sorting order draw in this order.
+std::vector<int> HierarchyKey(const GameObject* go) {
+    std::vector<int> key;
+    for (const GameObject* g = go; g; g = g->ParentObject()) {
+        if (g->ParentObject()) {
+            key.push_back(g->transform()->SiblingIndex());
+        } else {
+            const auto& roots = World::Roots();
+            key.push_back(int(std::find(roots.begin(), roots.end(), g) - roots.begin()));
+        }
+    }
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+bool Live(const Component* c) { return !c->destroyed_ && c->IsActiveAndEnabled(); }
+
+// Parents before children, siblings in order: the drawing order.
+template <class Visit>
+void WalkNode(GameObject* go, const Placement& parent, Visit& visit) {
+    if (!go->ActiveInHierarchy()) return;
+    Placement here = parent;
+    if (auto* rt = go->GetComponent<RectTransform>()) here = rt->PlaceIn(parent);
+    visit(go, here);
+    for (Transform* child : go->transform()->Children()) WalkNode(child->gameObject(), here, visit);
+}
+
+template <class Visit>
+void WalkCanvas(Canvas* canvas, Visit& visit) {
+    GameObject* root = canvas->gameObject();
+    Placement here = canvas->RootPlacement();  // the canvas drives its own rect
+    visit(root, here);
+    for (Transform* child : root->transform()->Children()) WalkNode(child->gameObject(), here, visit);
+}
+
+// The reverse of the drawing order, stopping at the first hit.
+Graphic* HitNode(GameObject* go, const Placement& here, Vec2 screen) {
+    const auto& children = go->transform()->Children();
+    for (size_t i = children.size(); i-- > 0;) {
+        GameObject* child = children[i]->gameObject();
+        if (!child->ActiveInHierarchy()) continue;
+        auto* rt = child->GetComponent<RectTransform>();
+        if (Graphic* g = HitNode(child, rt ? rt->PlaceIn(here) : here, screen)) return g;
+    }
+    const auto& comps = go->Components();
+    Affine2D inverse;
+    bool inverted = false, invertible = false;
+    for (size_t i = comps.size(); i-- > 0;) {
+        auto* g = dynamic_cast<Graphic*>(comps[i].get());
+        if (!g || !g->raycastTarget || !Live(g)) continue;
+        if (!inverted) {
+            invertible = here.toScreen.Inverse(inverse);
+            inverted = true;
+        }
+        if (invertible && g->HitsLocalPoint(here, inverse.Apply(screen))) return g;
+    }
+    return nullptr;
+}
+}  // namespace
+
+UiService::UiService() {
+    order = kOrder;
+    World::AddService(this);
+    RenderService::AddContributor(this);
+}
+
+UiService& UiService::Get() {
+    if (!Instance()) Instance() = new UiService();  // lives for the run, like the world's other services
+    return *Instance();
+}
+
+UiService* UiService::Find() { return Instance(); }
+
+void UiService::Add(Canvas& c) {
+    if (std::find(canvases_.begin(), canvases_.end(), &c) == canvases_.end()) canvases_.push_back(&c);
+}
+void UiService::Remove(Canvas& c) { canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &c), canvases_.end()); }
+void UiService::Add(Button& b) {
+    if (std::find(buttons_.begin(), buttons_.end(), &b) == buttons_.end()) buttons_.push_back(&b);
+}
+void UiService::Remove(Button& b) { buttons_.erase(std::remove(buttons_.begin(), buttons_.end(), &b), buttons_.end()); }
+
+std::vector<Canvas*> UiService::SortedCanvases() const {
+    struct Entry {
+        Canvas* canvas;
+        std::vector<int> key;
+    };
+    std::vector<Entry> entries;
+    for (Canvas* c : canvases_)
+        if (Live(c) && c->IsRootCanvas()) entries.push_back({c, HierarchyKey(c->gameObject())});
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
+        return a.key < b.key;
+    });
+    std::vector<Canvas*> out;
+    for (auto& e : entries) out.push_back(e.canvas);
+    return out;
+}
+
+Graphic* UiService::Raycast(Vec2 screen) {
+    UiService* s = Find();
+    if (!s) return nullptr;
+    auto canvases = s->SortedCanvases();
+    for (size_t i = canvases.size(); i-- > 0;)
+        if (Graphic* g = HitNode(canvases[i]->gameObject(), canvases[i]->RootPlacement(), screen)) return g;
+    return nullptr;
+}
+
+bool UiService::IsPointerOverWidget() { return WidgetUnderPointer() != nullptr; }
+
+GameObject* UiService::WidgetUnderPointer() {
+    UiService* s = Find();
+    Graphic* g = s ? s->hovered_.Get() : nullptr;
+    return g ? g->gameObject() : nullptr;
+}
+
+GameObject* UiService::PressedObject() {
+    UiService* s = Find();
+    return s ? s->pressed_.Get() : nullptr;
+}
+
+bool UiService::IsHeldOver(const GameObject* go) {
+    UiService* s = Find();
+    return s && go && s->pressed_.Get() == go && s->pressInside_;
+}
+
+GameObject* UiService::HandlerFor(const Graphic* hit) {
+    if (!hit) return nullptr;
+    for (GameObject* g = hit->gameObject(); g; g = g->ParentObject()) {
+        for (const auto& c : g->Components())
+            if (dynamic_cast<IPointerHandler*>(c.get()) && Live(c.get())) return g;
+        if (auto* canvas = g->GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) break;
+    }
+    return nullptr;
+}
+
+void UiService::Deliver(GameObject* target, void (IPointerHandler::*what)(const PointerEventData&),
+                        const PointerEventData& e) {
+    if (!target) return;
+    // Handlers may destroy or disable each other; take handles first.
+    std::vector<Handle> handlers;
+    for (const auto& c : target->Components())
+        if (dynamic_cast<IPointerHandler*>(c.get())) handlers.push_back(c->GetHandle());
+    for (Handle h : handlers) {
+        auto* c = static_cast<Component*>(Object::Resolve(h));
+        if (!c || !Live(c)) continue;
+        (dynamic_cast<IPointerHandler*>(c)->*what)(e);
+    }
+}
+
+void UiService::Release(const PointerEventData& e, bool click) {
+    GameObject* target = pressed_.Get();
+    pressed_ = nullptr;
+    pressInside_ = false;
+    Ref<GameObject> keep = target;
+    Deliver(target, &IPointerHandler::OnPointerUp, e);
+    if (click && keep) Deliver(keep.Get(), &IPointerHandler::OnPointerClick, e);
+}
+
+void UiService::BeginFrame() {
+    const Vec2 pos = Input::MousePosition();
+    const bool down = Input::GetMouseButtonDown(0);
+    const bool held = Input::GetMouseButton(0);
+    const bool up = Input::GetMouseButtonUp(0);
+
+    Graphic* hit = Raycast(pos);
+    hovered_ = hit;
+    GameObject* handler = HandlerFor(hit);
+
+    if (down) {
+        if (pressed_) Release({pos, pos - lastPosition_, pressPosition_}, false);  // its release never came
+        pressed_ = handler;
+        pressPosition_ = lastPosition_ = pos;
+        pressInside_ = handler != nullptr;
+        Deliver(handler, &IPointerHandler::OnPointerDown, {pos, Vec2::Zero(), pos});
+    } else if (GameObject* target = pressed_.Get()) {
+        if (!target->ActiveInHierarchy()) {
+            pressed_ = nullptr;  // switched off mid-press: it hears nothing more
+        } else if (held && pos != lastPosition_) {
+            PointerEventData e{pos, pos - lastPosition_, pressPosition_};
+            lastPosition_ = pos;
+            Deliver(target, &IPointerHandler::OnDrag, e);
+        }
+    }
+
+    GameObject* target = pressed_.Get();
+    if (!target) {
+        pressed_ = nullptr;
+        pressInside_ = false;
+        return;
+    }
+    pressInside_ = HandlerFor(hovered_.Get()) == target;
+    if (up || !held) {
+        // Where the pointer was let go decides the click, not where it was last dragged.
+        Release({pos, pos - lastPosition_, pressPosition_}, up && pressInside_);
+        lastPosition_ = pos;
+    }
+}
+
+void UiService::AppendDraws(std::vector<UiDraw>& out) {
+    for (Button* b : std::vector<Button*>(buttons_))
+        if (Live(b)) b->RefreshTint();
+    auto draw = [&out](GameObject* go, const Placement& at) {
+        for (const auto& c : go->Components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (g && Live(g)) g->AppendDraws(at, out);
+        }
+    };
+    for (Canvas* c : SortedCanvases()) WalkCanvas(c, draw);
+}
+
+void UiService::Contribute(RenderFrame& frame) { AppendDraws(frame.ui); }
