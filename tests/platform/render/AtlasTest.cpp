@@ -1,8 +1,12 @@
 // The font and sprite atlases and the meshes: CPU-made, checked without GL.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "platform/core/Log.h"
 #include "platform/render/FontAtlas.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/ProceduralTextures.h"
 #include "platform/render/SpriteAtlas.h"
@@ -143,7 +147,17 @@ TEST(ProceduralTextures, EveryNameMakesASeamlessTexture) {
     EXPECT_FALSE(ProceduralTextures::Make("velvet", img));
 }
 
-class PrimitiveMeshShape : public ::testing::TestWithParam<std::pair<PrimitiveMesh, Vec3>> {};
+namespace {
+struct MeshShapeCase {
+    PrimitiveMesh mesh;
+    Vec3 size;  ///< documented extent, metres
+};
+void PrintTo(const MeshShapeCase& c, std::ostream* os) {
+    *os << EnumName(c.mesh) << " " << c.size.x << " x " << c.size.y << " x " << c.size.z;
+}
+}  // namespace
+
+class PrimitiveMeshShape : public ::testing::TestWithParam<MeshShapeCase> {};
 
 TEST_P(PrimitiveMeshShape, HasItsDocumentedSizeAndFacesOutwards) {
     const auto [mesh, size] = GetParam();
@@ -166,10 +180,11 @@ TEST_P(PrimitiveMeshShape, HasItsDocumentedSizeAndFacesOutwards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, PrimitiveMeshShape,
-                         ::testing::Values(std::pair{PrimitiveMesh::Cube, Vec3{1, 1, 1}},
-                                           std::pair{PrimitiveMesh::Sphere, Vec3{1, 1, 1}},
-                                           std::pair{PrimitiveMesh::Cylinder, Vec3{1, 2, 1}},
-                                           std::pair{PrimitiveMesh::Capsule, Vec3{1, 2, 1}},
-                                           std::pair{PrimitiveMesh::Cone, Vec3{1, 1, 1}},
-                                           std::pair{PrimitiveMesh::Plane, Vec3{10, 0, 10}},
-                                           std::pair{PrimitiveMesh::Quad, Vec3{1, 1, 0}}));
+                         ::testing::Values(MeshShapeCase{PrimitiveMesh::Cube, Vec3{1, 1, 1}},
+                                           MeshShapeCase{PrimitiveMesh::Sphere, Vec3{1, 1, 1}},
+                                           MeshShapeCase{PrimitiveMesh::Cylinder, Vec3{1, 2, 1}},
+                                           MeshShapeCase{PrimitiveMesh::Capsule, Vec3{1, 2, 1}},
+                                           MeshShapeCase{PrimitiveMesh::Cone, Vec3{1, 1, 1}},
+                                           MeshShapeCase{PrimitiveMesh::Plane, Vec3{10, 0, 10}},
+                                           MeshShapeCase{PrimitiveMesh::Quad, Vec3{1, 1, 0}}),
+                         [](const ::testing::TestParamInfo<MeshShapeCase>& info) { return EnumName(info.param.mesh); });

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "GlTestContext.h"
@@ -67,6 +68,17 @@ struct ScreenSideCase {
     Vec2 expected;   ///< where it must show, as a share of the picture from the bottom-left
 };
 
+// "PlusX", "MinusY", ...: the world axis the cube sits on.
+std::string AxisName(Vec3 p) {
+    int axis = std::fabs(p.x) >= std::fabs(p.y) ? (std::fabs(p.x) >= std::fabs(p.z) ? 0 : 2)
+                                                : (std::fabs(p.y) >= std::fabs(p.z) ? 1 : 2);
+    return std::string(p[axis] < 0 ? "Minus" : "Plus") + "XYZ"[axis];
+}
+void PrintTo(const ScreenSideCase& c, std::ostream* os) {
+    *os << "cube at (" << c.position.x << ", " << c.position.y << ", " << c.position.z << ") shows at ("
+        << c.expected.x << ", " << c.expected.y << ") of the picture";
+}
+
 class CameraFrame : public ::testing::TestWithParam<ScreenSideCase> {};
 
 // The world is left-handed (+x right, +y up, +z forward): a camera looking along +z sees
@@ -89,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Axes, CameraFrame,
                          ::testing::Values(ScreenSideCase{{2, 0, 0}, {0.5f + 0.5f * 2 / 6 / 0.577f, 0.5f}},
                                            ScreenSideCase{{-2, 0, 0}, {0.5f - 0.5f * 2 / 6 / 0.577f, 0.5f}},
                                            ScreenSideCase{{0, 2, 0}, {0.5f, 0.5f + 0.5f * 2 / 6 / 0.577f}},
-                                           ScreenSideCase{{0, -2, 0}, {0.5f, 0.5f - 0.5f * 2 / 6 / 0.577f}}));
+                                           ScreenSideCase{{0, -2, 0}, {0.5f, 0.5f - 0.5f * 2 / 6 / 0.577f}}),
+                         [](const ::testing::TestParamInfo<ScreenSideCase>& info) { return AxisName(info.param.position); });
 
 TEST(GlRenderer, NothingBehindTheCameraShows) {
     REQUIRE_GL();

@@ -1,6 +1,8 @@
 // Screen-space UI drawn by the GL backend: sprites, fills, slicing, text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
 #include <string>
 
 #include "GlTestContext.h"
@@ -61,6 +63,16 @@ struct FillCase {
     Vec2 uncoveredPoint;  ///< must be left empty (when amount < 1)
 };
 
+// "RadialFromTop25", "VerticalFromBottom37_5": method, origin and percent shown.
+std::string FillName(const FillCase& c) {
+    static const char* methods[] = {"None", "Horizontal", "Vertical", "Radial"};
+    static const char* origins[] = {"Left", "Right", "Bottom", "Top"};
+    int tenths = int(std::lround(c.amount * 1000));
+    std::string percent = std::to_string(tenths / 10) + (tenths % 10 ? "_" + std::to_string(tenths % 10) : "");
+    return std::string(methods[int(c.method)]) + "From" + origins[int(c.origin)] + percent;
+}
+void PrintTo(const FillCase& c, std::ostream* os) { *os << FillName(c); }
+
 class UiFill : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(UiFill, CoversItsShareOfTheRectFromItsOrigin) {
@@ -100,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Radial sweeps clockwise from the origin edge; 45-degree steps cover exact shares.
                       FillCase{FillMethod::Radial360, FillOrigin::Top, 0.25f, {0.75f, 0.75f}, {0.25f, 0.75f}},
                       FillCase{FillMethod::Radial360, FillOrigin::Bottom, 0.375f, {0.1f, 0.3f}, {0.9f, 0.5f}},
-                      FillCase{FillMethod::Radial360, FillOrigin::Left, 0.75f, {0.5f, 0.9f}, {0.2f, 0.2f}}));
+                      FillCase{FillMethod::Radial360, FillOrigin::Left, 0.75f, {0.5f, 0.9f}, {0.2f, 0.2f}}),
+    [](const ::testing::TestParamInfo<FillCase>& info) { return FillName(info.param); });
 
 TEST(Ui, LaterEntriesDrawOverEarlierOnes) {
     REQUIRE_GL();
