@@ -1,0 +1,93 @@
+// Screenshots of the real executable's window, taken without any display the way CI and
+// designers take them: `coffee-idle --screenshot shot.png --at 1`.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/render/RenderImage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ShotRun {
+    int code = -1;
+    std::string out;  // stdout and stderr together
+};
+
+// No X server and no sound card, whatever the machine running the tests has.
+ShotRun Exec(const std::string& args) {
+    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ") +
+                      COFFEE_EXE + " " + args + " 2>&1";
+    ShotRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    fs::path tmp;
+    void SetUp() override {
+        char t[] = "/tmp/coffee-shot-XXXXXX";
+        tmp = mkdtemp(t);
+    }
+    void TearDown() override { fs::remove_all(tmp); }
+    std::string Prefs() const { return " --prefs " + (tmp / "prefs.db").string(); }
+};
+
+}  // namespace
+
+TEST_F(ScreenshotTest, TheDefaultLevelShowsItsWoodFloorInAPortraitShot) {
+    const fs::path shot = tmp / "shot.png";
+    ShotRun r = Exec("--screenshot " + shot.string() + " --at 0.5" + Prefs());
+    ASSERT_EQ(r.code, 0) << r.out;
+    RenderImage img;
+    ASSERT_TRUE(img.LoadPng(shot.string()));
+    EXPECT_EQ(img.Width(), 540);
+    EXPECT_EQ(img.Height(), 960);
+    // Light wood under the camera's focus: warm (red over green over blue) and bright, not
+    // the clear colour (236, 214, 186) around the level.
+    Rgba8 c = img.At(270, 480);
+    EXPECT_GT(c.r, c.g) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_GT(c.g, c.b);
+    EXPECT_GT(c.r, 170);
+    EXPECT_FALSE(std::abs(c.r - 236) <= 2 && std::abs(c.g - 214) <= 2 && std::abs(c.b - 186) <= 2);
+    EXPECT_EQ(c.a, 255);
+}
+
+TEST_F(ScreenshotTest, TheSameShotComesOutTheSameAndAtTheWindowSize) {
+    const fs::path a = tmp / "a.png", b = tmp / "b.png", small = tmp / "small.png";
+    ASSERT_EQ(Exec("--screenshot " + a.string() + " --at 0.3" + Prefs()).code, 0);
+    ASSERT_EQ(Exec("--screenshot " + b.string() + " --at 0.3" + Prefs()).code, 0);
+    EXPECT_EQ(Bytes(a), Bytes(b)) << "fixed frame times make a screenshot repeatable";
+
+    ShotRun r = Exec("--window 270x480 --screenshot " + small.string() + " --at 0.3" + Prefs());
+    ASSERT_EQ(r.code, 0) << r.out;
+    RenderImage img;
+    ASSERT_TRUE(img.LoadPng(small.string()));
+    EXPECT_EQ(img.Width(), 270);
+    EXPECT_EQ(img.Height(), 480);
+}
+
+TEST_F(ScreenshotTest, AShotThatCannotBeWrittenFailsTheRun) {
+    ShotRun r = Exec("--screenshot " + (tmp / "no" / "such" / "dir" / "shot.png").string() + " --at 0" + Prefs());
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("shot.png"), std::string::npos) << r.out;
+}
