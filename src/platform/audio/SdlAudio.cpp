@@ -1,5 +1,8 @@
 #include "platform/audio/SdlAudio.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/audio/SoundBuffer.h"
 #include "platform/audio/AudioMixer.h"
 
@@ -21,8 +24,28 @@ void MixCallback(void* user, Uint8* stream, int bytes) {
 
 SdlAudio::~SdlAudio() { Close(); }
 
+namespace {
+// With neither a sound card nor a sound server there is nothing to open, and probing ALSA
+// anyway makes libasound print a screenful of its own errors; an explicit
+// SDL_AUDIODRIVER is always tried.
+bool NoSoundOnThisMachine() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return false;
+    if (fs::exists("/dev/snd", ec)) return false;
+    if (const char* rt = std::getenv("XDG_RUNTIME_DIR"))
+        if (fs::exists(fs::path(rt) / "pulse" / "native", ec) || fs::exists(fs::path(rt) / "pipewire-0", ec))
+            return false;
+    return true;
+}
+}  // namespace
+
 bool SdlAudio::Open(AudioMixer& mixer, std::string& whyNot) {
     Close();
+    if (NoSoundOnThisMachine()) {
+        whyNot = "no sound card or sound server";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         whyNot = SDL_GetError();
         return false;
