@@ -58,8 +58,9 @@ protected:
         return go;
     }
     /// A widget with an image and a button; `bindTo` gets the click under `method`.
-    GameObject* ButtonWidget(const char* name, Vec2 offset, Component* bindTo = nullptr, const char* method = "") {
-        GameObject* go = Widget(name, offset, {120, 120});
+    GameObject* ButtonWidget(const char* name, Vec2 offset, Component* bindTo = nullptr, const char* method = "",
+                             GameObject* parent = nullptr) {
+        GameObject* go = Widget(name, offset, {120, 120}, parent);
         go->AddComponent<Image>();
         auto* button = go->AddComponent<Button>();
         if (bindTo) {
