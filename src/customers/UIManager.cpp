@@ -1,0 +1,130 @@
+#include "customers/UIManager.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "customers/Collectible_UI.h"
+#include "frame/LevelLoad.h"
+#include "platform/anim/ClipPlayer.h"
+#include "platform/core/Log.h"
+#include "platform/data/Reflection.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "player/InputManager.h"
+#include "ui/Vibration.h"
+
+namespace {
+// Development shortcut: what the C key adds.
+constexpr int kCheatCash = 100;
+// Milliseconds of the pulse on every banknote that reaches the wallet.
+constexpr int kCashPulseMs = 7;
+
+int32_t Saturate(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+}  // namespace
+
+REGISTER_COMPONENT(UIManager)
+void UIManager::Reflect(TypeBuilder<UIManager>& t) {
+    t.Field("Cash_UI", &UIManager::Cash_UI)
+        .Field("CashCollectPoint", &UIManager::CashCollectPoint)
+        .Field("Coin_txt", &UIManager::Coin_txt)
+        .Field("CashCollect_anim", &UIManager::CashCollect_anim)
+        .Field("StartMenu", &UIManager::StartMenu)
+        .Field("GameMenu", &UIManager::GameMenu);
+    t.Method("DeactiveStart", &UIManager::DeactiveStart)
+        .Method("SaveData", &UIManager::SaveData)
+        .Method("AddCash", &UIManager::AddCash);
+    t.Validate([](UIManager& m, ReadContext& ctx) {
+        const std::string who = "'" + m.Name() + "' (UIManager): ";
+        if (!m.Cash_UI) ctx.Problem(who + "needs Cash_UI, the icon template that carries collected cash to the counter");
+        if (!m.CashCollectPoint) ctx.Problem(who + "needs CashCollectPoint, where cash icons land");
+        if (!m.Coin_txt) ctx.Problem(who + "needs Coin_txt, the label that shows the wallet");
+    });
+}
+
+void UIManager::Awake() {
+    Instance = this;
+    Cam = Camera::Main();
+}
+
+void UIManager::Start() {
+    CoinAmount = Prefs::GetInt(CashKey, 0);
+    if (Coin_txt) Coin_txt->text = std::to_string(CoinAmount);
+    LevelLoad::OnPermanantSaveData.Add(this, &UIManager::SaveData);
+    if (GameMenu) GameMenu->SetActive(false);
+    if (GetComponent<Canvas>()) {
+        Vec2 size = GetComponent<Canvas>()->Size();
+        Canvasrect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+    } else if (auto* rt = GetComponent<RectTransform>()) {
+        Canvasrect = rt->rect();
+    } else {
+        Vec2 size = Canvas::ScreenSize();
+        Canvasrect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+    }
+}
+
+void UIManager::Update() {
+    if (Input::GetKeyDown(Key::C)) AddCash(kCheatCash);
+}
+
+void UIManager::AddCash(int amount) {
+    Vibration::CreateOneShot(kCashPulseMs);
+    CoinAmount = Saturate(int64_t(CoinAmount) + amount);
+    Changed();
+}
+
+bool UIManager::SpendCash(int amount) {
+    if (CoinAmount < amount) return false;
+    CoinAmount = Saturate(int64_t(CoinAmount) - amount);
+    Changed();
+    return true;
+}
+
+void UIManager::Changed() {
+    if (Coin_txt) Coin_txt->text = std::to_string(CoinAmount);
+    if (CashCollect_anim) CashCollect_anim->Play();
+    if (!OnCashUpdate.Empty()) OnCashUpdate.Raise();
+}
+
+void UIManager::CollectCash(Vec3 worldPosition, int value) {
+    if (!Cash_UI) {
+        // Without an icon the money still has to arrive.
+        Log::Error("'" + gameObject()->Path() + "' (UIManager): no Cash_UI icon template; " +
+                   std::to_string(value) + " is added without a flight");
+        AddCash(value);
+        return;
+    }
+    if (!Cam) Cam = Camera::Main();
+    Vec3 start;
+    if (Cam) {
+        Vec3 v = Cam->WorldToViewportPoint(worldPosition);
+        const float w = Canvasrect.width, h = Canvasrect.height;
+        start = {v.x * w - w * 0.5f, v.y * h - h * 0.5f, v.z};
+    } else {
+        Log::Error("'" + gameObject()->Path() + "' (UIManager): no main camera; cash flies from the screen centre");
+    }
+    const Vec3 end = Collectible_UI::LocalPositionOf(CashCollectPoint.Get());
+    CashInFlight += value;
+    if (!Cash_UI->Create(transform(), start, end, value, Delegate<int>(this, &UIManager::ReceiveCash), 0)) {
+        CashInFlight -= value;
+        AddCash(value);
+    }
+}
+
+void UIManager::ReceiveCash(int amount) {
+    CashInFlight -= amount;
+    AddCash(amount);
+}
+
+void UIManager::DeactiveStart() {
+    if (StartMenu) StartMenu->SetActive(false);
+    if (GameMenu) GameMenu->SetActive(true);
+    if (InputManager* input = InputManager::Instance.Get()) input->ForceTouchDown();
+}
+
+void UIManager::SaveData() { Prefs::SetInt(CashKey, Saturate(int64_t(CoinAmount) + CashInFlight)); }

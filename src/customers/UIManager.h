@@ -1,0 +1,71 @@
+#pragma once
+// The HUD root and the player's wallet. Money is added only when a cash icon lands on the
+// counter (CollectCash launches it) and leaves at once when spent; every change updates
+// the counter, bumps it and raises OnCashUpdate. The wallet is saved with the permanent
+// save, together with the money still flying to the counter, so quitting mid-collection
+// loses nothing.
+//
+//   {"type": "UIManager", "Cash_UI": {"template": "Cash_UI"}, "CashCollectPoint": {"ref": "cash_icon"},
+//    "Coin_txt": {"ref": "cash_text"}, "CashCollect_anim": {"ref": "cash_counter"},
+//    "StartMenu": {"ref": "start_menu"}, "GameMenu": {"ref": "game_menu"}}
+//
+// The start screen's button binds "DeactiveStart". The C key adds 100 (a development
+// shortcut).
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Event.h"
+
+class Camera;
+class ClipPlayer;
+class Collectible_UI;
+class Text;
+
+class UIManager : public Behaviour {
+    COFFEE_COMPONENT(UIManager, Behaviour)
+
+    /// The HUD of the scene, set when it is created.
+    static inline Ref<UIManager> Instance;
+
+    Ref<Collectible_UI> Cash_UI;       ///< template of the icon that flies to the counter
+    Ref<Transform> CashCollectPoint;   ///< where icons land (its local position under this node)
+    Ref<Text> Coin_txt;                ///< shows the wallet
+    Ref<ClipPlayer> CashCollect_anim;  ///< its default clip plays on every change of the wallet
+    Event<bool> OnOpenPanel;           ///< true when the worker shop opens, false when it closes
+    Ref<GameObject> StartMenu;         ///< the start screen, shown until play begins
+    Ref<GameObject> GameMenu;          ///< the in-play HUD, hidden until DeactiveStart
+    /// Raised after every change of the wallet.
+    static inline Event<> OnCashUpdate;
+    Ref<Camera> Cam;                   ///< the main camera, taken when created
+    Rect Canvasrect;                   ///< canvas units: this HUD's rectangle, taken when it starts
+    int32_t CoinAmount = 0;            ///< the wallet
+    /// Money on icons launched by CollectCash that have not landed yet; saved with the wallet.
+    int64_t CashInFlight = 0;
+    static inline const std::string CashKey = "PlayerCashAmount";
+
+    int CashAmount() const { return CoinAmount; }
+
+    // Adds `amount` (any sign), saturating at the 32-bit range, with a 7 ms pulse.
+    void AddCash(int amount);
+    // Takes `amount` out when the wallet holds at least that much; false changes nothing.
+    bool SpendCash(int amount);
+    bool HasCash(int amount) const { return CoinAmount >= amount; }
+    // Sends `value` from the screen point over `worldPosition` to the counter; it is added
+    // when the icon lands.
+    void CollectCash(Vec3 worldPosition, int value);
+    // The start screen's button: play begins, and the tap that closed the screen starts a
+    // stick drag at once.
+    void DeactiveStart();
+    // Writes the wallet, money in flight included.
+    void SaveData();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    // Arrival of an icon launched by CollectCash.
+    void ReceiveCash(int amount);
+    void Changed();
+};
