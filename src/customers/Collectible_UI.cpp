@@ -68,6 +68,7 @@ void Collectible_UI::SetLocalPositionOf(Transform* node, Vec3 local) {
 }
 
 Vec3 Collectible_UI::TriLerp(Vec3 start, Vec3 mid, Vec3 end, float t) {
+    if (t == 1.0f) return end;  // a flight ends exactly on its target, rounding aside
     Vec3 a = start + (mid - start) * t;
     Vec3 b = mid + (end - mid) * t;
     return a + (b - a) * t;
