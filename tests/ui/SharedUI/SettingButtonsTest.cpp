@@ -1,10 +1,13 @@
 // The shared panel's switch buttons, tapped by a finger: the stored flag flips, the
 // picture follows, and what the switch controls obeys it at once.
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "platform/android/AndroidDevice.h"
 #include "platform/audio/Audio.h"
+#include "platform/data/Levels.h"
 #include "ui/SharedUI/HyperAudioManager.h"
 #include "ui/SharedUI/SFXSettingBtn.h"
 #include "ui/SharedUI/Settings.h"
@@ -136,6 +139,43 @@ TEST_F(SettingButtonsTest, TheSfxButtonSilencesEffectsAndTheVibrationButtonStops
     Audio::Shutdown();
     AndroidDevice::Configure({});
     Vibration::vibrator = JavaObject{};
+}
+
+// The panel as a designer writes it: each button's click bound to its switch by name.
+TEST_F(SettingButtonsTest, LevelDataBindsTheButtonsByName) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/coffee-settings-XXXXXX";
+    fs::path dir = mkdtemp(tmpl);
+    auto write = [&](const char* rel, const char* text) { std::ofstream(dir / rel) << text; };
+    write("settings.json", R"({"scenes": ["boot.json", "hud.json"]})");
+    write("boot.json", R"({"objects": []})");
+    write("hud.json", R"({"objects": [{"name": "Hud", "components": [
+          {"type": "Canvas", "scaleMode": "ConstantPixelSize", "scaleFactor": 1}], "children": [
+        {"id": "sfx", "name": "Sfx", "components": [{"type": "RectTransform", "sizeDelta": [120, 120]},
+            {"type": "Image"}, {"type": "Button", "onClick": [{"target": {"ref": "sfx"}, "method": "OnClick"}]},
+            {"type": "SFXSettingBtn", "sfxOnSprite": "icon_sound_on", "sfxOffSprite": "icon_sound_off"}]},
+        {"id": "vib", "name": "Vib", "components": [
+            {"type": "RectTransform", "anchoredPosition": [0, -200], "sizeDelta": [120, 120]},
+            {"id": "vibImage", "type": "Image"},
+            {"type": "Button", "onClick": {"target": {"ref": "vib"}, "method": "OnClick"}},
+            {"type": "VibrationSettingBtn", "image": {"ref": "vibImage"},
+             "vibrateOnSprite": "icon_vibrate_on", "vibrateOffSprite": "icon_vibrate_off"}]}]}]})");
+    canvas->SetActive(false);  // the file brings its own
+    ASSERT_TRUE(Levels::Open(dir.string()));
+    ASSERT_TRUE(Levels::LoadScene(1));
+    Frames(1);
+    auto* sfx = World::Find("Sfx")->GetComponent<Image>();
+    auto* vib = World::Find("Vib")->GetComponent<Image>();
+    EXPECT_EQ(sfx->sprite.name, "icon_sound_on");
+    EXPECT_EQ(vib->sprite.name, "icon_vibrate_on");
+    Tap({0, 0});
+    Tap({0, -200});
+    EXPECT_EQ(sfx->sprite.name, "icon_sound_off");
+    EXPECT_EQ(vib->sprite.name, "icon_vibrate_off");
+    EXPECT_FALSE(Settings::IsSFXOn());
+    EXPECT_FALSE(Settings::IsVibrationOn());
+    Levels::Close();
+    fs::remove_all(dir);
 }
 
 }  // namespace
