@@ -126,3 +126,55 @@ TEST_F(PoolTest, CleanPoolRemovesOneTimeUsePoolsOnly) {
 }
 
 }  // namespace
+
+#include "frame/ParticlePool.h"
+
+namespace {
+class ParticlePoolTest : public EngineTest {
+protected:
+    GameObject* tmplObject = nullptr;
+    ParticlePool* tmpl = nullptr;
+    void SetUp() override {
+        EngineTest::SetUp();
+        Pool::InitPool();
+        tmplObject = GameObject::CreateDetached("Burst");
+        tmpl = tmplObject->AddComponent<ParticlePool>();
+        tmpl->Particle = tmplObject->AddComponent<ParticleEffect>();
+        tmpl->ParticleDuration = 0.5f;
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        Pool::InitPool();
+        GameObject::DestroyImmediate(tmplObject);
+    }
+};
+
+TEST_F(ParticlePoolTest, FinishedCopyStaysActiveInPlaceAndIsReusedRelativeToItsParent) {
+    GameObject* parent = GameObject::Create("Tree");
+    parent->transform()->SetPosition({10, 0, 0});
+    ParticlePool* a = tmpl->Play(Vec3(1, 0, 0), 2.0f, true);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->Particle->IsPlaying());
+    EXPECT_EQ(a->transform()->LocalScale(), Vec3(2, 2, 2));
+    a->Attach(parent->transform());
+    EXPECT_EQ(a->transform()->LocalScale(), Vec3::One());
+    Frames(31);  // "Finish" after 0.5 s
+    EXPECT_FALSE(a->Particle->IsPlaying());
+    EXPECT_TRUE(a->gameObject()->ActiveSelf());
+    EXPECT_EQ(a->transform()->Parent(), parent->transform());
+
+    ParticlePool* b = tmpl->Play(Vec3(0, 1, 0), 1.0f, false);
+    EXPECT_EQ(b, a);  // the finished copy is the one handed out
+    EXPECT_NEAR(b->transform()->Position().x, 10.0f, 1e-5f);
+    EXPECT_NEAR(b->transform()->Position().y, 1.0f, 1e-5f);
+    EXPECT_TRUE(b->Particle->IsPlaying());
+    EXPECT_TRUE(tmpl->pool);  // cached on the template
+}
+
+TEST_F(ParticlePoolTest, DisablingACopyDoesNotHandItBack) {
+    ParticlePool* a = tmpl->Play(Vec3::Zero(), 1.0f, false);
+    a->gameObject()->SetActive(false);
+    ParticlePool* b = tmpl->Play(Vec3::Zero(), 1.0f, false);
+    EXPECT_NE(a, b);
+}
+}  // namespace
