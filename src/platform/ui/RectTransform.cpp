@@ -74,11 +74,11 @@ RectTransform::Placement RectTransform::PlaceIn(const Placement& parent) const {
     return p;
 }
 
-RectTransform::Placement RectTransform::ComputePlacement() const {
+RectTransform::Placement RectTransform::ParentPlacement() const {
     // Up to the outermost canvas: it is the one that lays its subtree out.
     std::vector<GameObject*> path;
     size_t canvasAt = SIZE_MAX;
-    for (GameObject* g = gameObject(); g; g = g->ParentObject()) {
+    for (GameObject* g = gameObject()->ParentObject(); g; g = g->ParentObject()) {
         if (g->GetComponent<Canvas>()) canvasAt = path.size();
         path.push_back(g);
     }
@@ -95,6 +95,21 @@ RectTransform::Placement RectTransform::ComputePlacement() const {
     for (size_t i = top; i-- > 0;)
         if (auto* rt = path[i]->GetComponent<RectTransform>()) p = rt->PlaceIn(p);
     return p;
+}
+
+RectTransform::Placement RectTransform::ComputePlacement() const {
+    // A RectTransform on the canvas object itself is driven by the canvas.
+    if (auto* c = GetComponent<Canvas>(); c && c->IsRootCanvas()) return c->RootPlacement();
+    return PlaceIn(ParentPlacement());
+}
+
+void RectTransform::SetScreenPosition(Vec2 screen) {
+    Placement parent = ParentPlacement();
+    Affine2D inv;
+    if (!parent.toScreen.Inverse(inv)) return;
+    // The pivot sits at a fixed point plus anchoredPosition in the parent's space.
+    Vec2 now = PlaceIn(parent).toScreen.Apply({0, 0});
+    anchoredPosition += inv.Apply(screen) - inv.Apply(now);
 }
 
 Canvas* RectTransform::canvas() const {

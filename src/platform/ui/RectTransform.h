@@ -60,10 +60,18 @@ class RectTransform : public Component {
     bool ContainsScreenPoint(Vec2 screen) const;
     /// The canvas this widget is laid out on (null when there is none above it).
     Canvas* canvas() const;
+    /// Where the pivot is on screen, pixels.
+    Vec2 ScreenPosition() const { return ComputePlacement().toScreen.Apply({0, 0}); }
+    /// Moves the widget (its anchoredPosition) so that its pivot lands on a screen point:
+    /// a marker under the finger, an icon flying to the cash counter. Does nothing while
+    /// the parent is scaled to nothing.
+    void SetScreenPosition(Vec2 screen);
 
     /// The full placement, walking up to the canvas. Without a canvas the widget is laid
     /// out on the bare screen, one unit to a pixel.
     Placement ComputePlacement() const;
+    /// What this widget is laid out in: the parent's placement (the canvas's for a top node).
+    Placement ParentPlacement() const;
 
     void Awake() override { ApplyDataOffsets(); }
 

@@ -154,6 +154,23 @@ TEST_F(LayoutTest, TransformScaleAndTurnActAboutThePivotAndCarryChildren) {
     EXPECT_FALSE(counter->ContainsScreenPoint({50, 50}));
 }
 
+TEST_F(LayoutTest, PlacesAPivotOnAScreenPointThroughTurnedAndScaledParents) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    RectTransform* frame = MakeRect("Frame", canvas, {0, 0}, {1, 1}, {0.3f, 0.6f}, {25, -40}, {-100, -100});
+    frame->transform()->SetLocalScale({2, 0.5f, 1});
+    frame->transform()->SetLocalEulerAngles({0, 0, 35});
+    RectTransform* marker = MakeRect("Marker", frame, {1, 0}, {1, 0}, {0.2f, 0.9f}, {5, 5}, {60, 60});
+    for (Vec2 p : {Vec2{100, 200}, Vec2{500, 40}, Vec2{0, 960}}) {
+        marker->SetScreenPosition(p);
+        EXPECT_NEAR(marker->ScreenPosition().x, p.x, 1e-2f);
+        EXPECT_NEAR(marker->ScreenPosition().y, p.y, 1e-2f);
+    }
+    // The canvas object itself sits at the screen's corner, whatever its RectTransform says.
+    auto* own = canvas->gameObject()->AddComponent<RectTransform>();
+    own->anchoredPosition = {300, 300};
+    EXPECT_RECT_NEAR(own->GetWorldRect(), (Rect{0, 0, 540, 960}));
+}
+
 TEST_F(LayoutTest, FollowsTheScreenSize) {
     Canvas* canvas = MakeCanvas("Canvas");
     RectTransform* rt = MakeRect("Bar", canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 160});
