@@ -33,6 +33,13 @@ std::vector<int> HierarchyKey(const GameObject* go) {
     return key;
 }
 
+bool ReleaseWasCanceled() {
+    if (!Input::HasFocus()) return true;
+    for (const Touch& t : Input::Touches())
+        if (t.phase == TouchPhase::Canceled) return true;
+    return false;
+}
+
 bool Live(const Component* c) { return !c->destroyed_ && c->IsActiveAndEnabled(); }
 
 // Parents before children, siblings in order: the drawing order.
@@ -211,8 +218,9 @@ void UiService::BeginFrame() {
     }
     pressInside_ = HandlerFor(hovered_.Get()) == target;
     if (up || !held) {
-        // Where the pointer was let go decides the click, not where it was last dragged.
-        Release({pos, pos - lastPosition_, pressPosition_}, up && pressInside_);
+        // Where the pointer was let go decides the click, not where it was last dragged. A
+        // release that the system made (focus lost, touch canceled) is no click.
+        Release({pos, pos - lastPosition_, pressPosition_}, up && pressInside_ && !ReleaseWasCanceled());
         lastPosition_ = pos;
     }
 }

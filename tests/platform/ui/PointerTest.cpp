@@ -167,6 +167,24 @@ TEST_F(PointerTest, AFingerWorksLikeTheMouse) {
     EXPECT_THAT(TakeLog(), ElementsAre("Shop: click"));
 }
 
+TEST_F(PointerTest, AReleaseTheSystemMadeIsNoClick) {
+    script->PointerDown(ButtonCentre());
+    script->FocusChange(false, 2);
+    Frames(4);
+    EXPECT_THAT(TakeLog(), IsEmpty());
+    EXPECT_EQ(UiService::PressedObject(), nullptr);
+    script->FocusChange(true);
+    script->TouchBegin(3, ButtonCentre(), 1);
+    script->TouchCancel(3, ButtonCentre(), 2);
+    Frames(4);
+    EXPECT_THAT(TakeLog(), IsEmpty());
+    // The surface still hears its release, so a joystick never sticks.
+    script->PointerDown({50, 50});
+    script->FocusChange(false, 1);
+    Frames(3);
+    EXPECT_THAT(TakeLog(), ElementsAre("Joystick: down [50, 50]", "Joystick: up [50, 50]"));
+}
+
 TEST_F(PointerTest, NonInteractableButtonIgnoresThePointerAndShowsItsDisabledTint) {
     Image* image = button->GetComponent<Image>();
     image->color = Color(1, 0.5f, 0.25f, 1);
