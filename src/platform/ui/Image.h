@@ -3,7 +3,7 @@
 // 9-sliced (panels keep their rounded corners at any size) or partly shown (fills: bars,
 // rings that fill while an area is paid).
 //
-//   {"type": "Image", "sprite": "rounded_rect", "type": "Sliced", "color": "#ffffff"}
+//   {"type": "Image", "sprite": "rounded_rect", "imageType": "Sliced", "color": "#ffffff"}
 //   {"type": "Image", "sprite": "ring", "imageType": "Filled", "fillMethod": "Radial360",
 //    "fillOrigin": "Top", "fillAmount": 0.25}
 //
