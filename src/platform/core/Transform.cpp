@@ -143,7 +143,10 @@ int Transform::SiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int i) {
-    if (!parent_) return;
+    if (!parent_) {
+        if (gameObject()->InWorld()) World::SetRootIndex(gameObject(), i);
+        return;
+    }
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     i = std::clamp(i, 0, int(sib.size()));

@@ -177,6 +177,15 @@ void World::RemoveRoot(GameObject* go) {
     r.erase(std::remove(r.begin(), r.end(), go), r.end());
 }
 
+void World::SetRootIndex(GameObject* go, int index) {
+    auto& r = S().roots;
+    auto it = std::find(r.begin(), r.end(), go);
+    if (it == r.end()) return;
+    r.erase(it);
+    index = std::clamp(index, 0, int(r.size()));
+    r.insert(r.begin() + index, go);
+}
+
 GameObject* World::Find(const std::string& pathOrName) {
     size_t slash = pathOrName.find('/');
     std::string first = pathOrName.substr(0, slash);

@@ -90,6 +90,7 @@ public:
     static void QueueDestroy(Component* c);
     static void AddRoot(GameObject* go);
     static void RemoveRoot(GameObject* go);
+    static void SetRootIndex(GameObject* go, int index);  // sibling order of top-level objects
     static void Forget(Component* c);
     static void DeliverDestroy(GameObject* go);  // OnDestroy for the subtree
 };

@@ -243,6 +243,12 @@ TEST_F(LifecycleTest, TransformFrameAndParentingKeepWorldOrLocalValues) {
     b->transform()->SetAsFirstSibling();
     EXPECT_EQ(parent->transform()->GetChild(0), b->transform());
 
+    // Top-level objects keep a sibling order too.
+    GameObject* top = GameObject::Create("top");
+    top->transform()->SetAsFirstSibling();
+    EXPECT_EQ(World::Roots().front(), top);
+    EXPECT_EQ(top->transform()->SiblingIndex(), 0);
+
     // A parent inside the object's own subtree is refused.
     parent->transform()->SetParent(b->transform());
     EXPECT_EQ(parent->transform()->Parent(), nullptr);
