@@ -51,49 +51,21 @@ void JoyPad::Awake() {
     HandleRange = std::max(0.0f, 0.5f * ScreenWidth(*RectT) - 0.5f * knob);
 }
 
-// ---- screen placement ------------------------------------------------------------------
-
-Vec3 JoyPad::ScreenPosition(const RectTransform* rect) {
-    if (!rect) return {};
-    return Vec3(rect->LocalToScreen().Apply({0, 0}), 0);
-}
-
-void JoyPad::SetScreenPosition(RectTransform* rect, Vec3 screen) {
-    if (!rect) return;
-    // The pivot's screen point moves linearly with anchoredPosition, through the parent's
-    // map only (the widget's own turn and scale act about the pivot). One probe per axis
-    // gives that map exactly, also for a widget scaled to nothing.
-    const Vec2 home = rect->anchoredPosition;
-    const Vec2 p0 = ScreenPosition(rect).XY();
-    rect->anchoredPosition = home + Vec2{1, 0};
-    const Vec2 ax = ScreenPosition(rect).XY() - p0;
-    rect->anchoredPosition = home + Vec2{0, 1};
-    const Vec2 ay = ScreenPosition(rect).XY() - p0;
-    rect->anchoredPosition = home;
-    const float det = ax.x * ay.y - ay.x * ax.y;
-    if (std::fabs(det) < 1e-12f) {
-        Log::Error("'" + rect->gameObject()->Path() + "': its parent is scaled to nothing; it cannot be placed");
-        return;
-    }
-    const Vec2 d = screen.XY() - p0;
-    rect->anchoredPosition = home + Vec2{(d.x * ay.y - ay.x * d.y) / det, (ax.x * d.y - d.x * ax.y) / det};
-}
-
-Vec3 JoyPad::Position() const { return ScreenPosition(RectT.Get()); }
+Vec3 JoyPad::Position() const { return RectT ? Vec3(RectT->ScreenPosition(), 0) : Vec3{}; }
 
 Vec3 JoyPad::HandleLocalPosition() const {
     if (!Handle) return {};
-    return ScreenPosition(Handle.Get()) - Position();
+    return Vec3(Handle->ScreenPosition(), 0) - Position();
 }
 
 void JoyPad::SetHandleLocalPosition(Vec3 local) {
-    if (Handle) SetScreenPosition(Handle.Get(), Position() + local);
+    if (Handle) Handle->SetScreenPosition((Position() + local).XY());
 }
 
 // ---- the stick -------------------------------------------------------------------------
 
 void JoyPad::SetPosition(Vec3 Position) {
-    SetScreenPosition(RectT.Get(), Position);
+    if (RectT) RectT->SetScreenPosition(Position.XY());
     SetHandleLocalPosition({});
 }
 
@@ -110,7 +82,7 @@ void JoyPad::SetHandlePosition(Vec3 Position) {
         const float l = toPointer.Magnitude();
         if (l >= HandleRange) {
             const Vec3 u = l > 1e-5f ? toPointer / l : Vec3{};
-            SetScreenPosition(RectT.Get(), ConstSpeedInterpolation(pad, pad + u * (l - HandleRange), step));
+            if (RectT) RectT->SetScreenPosition(ConstSpeedInterpolation(pad, pad + u * (l - HandleRange), step).XY());
         }
     }
 

@@ -52,11 +52,6 @@ class JoyPad : public Behaviour {
     /// `P1` moved toward `P2` by at most `Speed`, never past it.
     static Vec3 ConstSpeedInterpolation(Vec3 P1, Vec3 P2, float Speed);
 
-    /// A widget's pivot on screen, pixels (z = 0), and putting it at a screen point by
-    /// shifting its anchoredPosition. Null widgets read (0, 0, 0) and are left alone.
-    static Vec3 ScreenPosition(const RectTransform* rect);
-    static void SetScreenPosition(RectTransform* rect, Vec3 screen);
-
     void Awake() override;
 
 private:

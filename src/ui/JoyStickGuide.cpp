@@ -2,8 +2,8 @@
 
 #include "platform/data/Reflection.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "player/JoyPad.h"
 
 REGISTER_COMPONENT(JoyStickGuide)
 void JoyStickGuide::Reflect(TypeBuilder<JoyStickGuide>& t) {
@@ -35,16 +35,24 @@ Vec3 JoyStickGuide::MouseMove_Length() const {
     return {mousePos_ratio * mousePos_Length.x / width, 0, mousePos_ratio * mousePos_Length.y / width};
 }
 
-void JoyStickGuide::PlacePads() {
-    PlacePad(mousePad_start.Get(), mousePos_start);
-    PlacePad(mousePad_current.Get(), mousePos_current);
+namespace {
+// Where local positions are measured from: the parent widget's pivot, or the middle of the
+// screen for a node straight on the canvas (a canvas's own pivot sits there).
+Vec2 ParentPivot(const RectTransform& pad) {
+    const Transform* parent = pad.transform()->Parent();
+    const auto* rect = parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
+    if (rect && !rect->GetComponent<Canvas>()) return rect->ScreenPosition();
+    return Canvas::ScreenSize() * 0.5f;
 }
+}  // namespace
 
 void JoyStickGuide::PlacePad(RectTransform* pad, Vec3 screenPoint) {
     if (!pad) return;
-    const Vec3 half{float(Input::ScreenWidth() / 2), float(Input::ScreenHeight() / 2), 0};
-    const Transform* parent = pad->transform()->Parent();
-    const RectTransform* parentRect = parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
-    const Vec3 origin = parentRect ? JoyPad::ScreenPosition(parentRect) : half;
-    JoyPad::SetScreenPosition(pad, origin + (screenPoint - half));
+    const Vec2 half{float(Input::ScreenWidth() / 2), float(Input::ScreenHeight() / 2)};
+    pad->SetScreenPosition(ParentPivot(*pad) + (screenPoint.XY() - half));
+}
+
+void JoyStickGuide::PlacePads() {
+    PlacePad(mousePad_start.Get(), mousePos_start);
+    PlacePad(mousePad_current.Get(), mousePos_current);
 }

@@ -132,7 +132,7 @@ protected:
         Frames(1);
     }
 
-    static Vec2 Centre(const RectTransform* r) { return JoyPad::ScreenPosition(r).XY(); }
+    static Vec2 Centre(const RectTransform* r) { return r->ScreenPosition(); }
     static ::testing::AssertionResult Near(Vec2 a, Vec2 b, float tolerance = 1e-2f) {
         if ((a - b).Magnitude() <= tolerance) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()

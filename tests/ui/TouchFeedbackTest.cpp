@@ -11,7 +11,6 @@
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/RectTransform.h"
-#include "player/JoyPad.h"
 #include "support/EngineTest.h"
 #include "ui/AnimCall.h"
 #include "ui/JoyStickGuide.h"
@@ -193,13 +192,13 @@ TEST_F(TouchFeedbackTest, TheGuidesPadsSitAtThePressAndTheFingerFromTheScreensCe
     Load();
     auto* guide = Get<JoyStickGuide>("HUD/Guide");
     ASSERT_NE(guide, nullptr);
-    const Vec3 centre = JoyPad::ScreenPosition(guide->GetComponent<RectTransform>());
+    const Vec2 centre = guide->GetComponent<RectTransform>()->ScreenPosition();
     EXPECT_FLOAT_EQ(centre.x, 540.5f);
 
     script->PointerDown({100, 200});
     Frames(1);
     EXPECT_EQ(guide->mousePos_start, (Vec3{100, 200, 0}));
-    const Vec3 startOffset = JoyPad::ScreenPosition(guide->mousePad_start.Get()) - centre;
+    const Vec2 startOffset = guide->mousePad_start->ScreenPosition() - centre;
     EXPECT_NEAR(startOffset.x, 100 - 540, 1e-3f);
     EXPECT_NEAR(startOffset.y, 200 - 960, 1e-3f);
 
@@ -209,7 +208,7 @@ TEST_F(TouchFeedbackTest, TheGuidesPadsSitAtThePressAndTheFingerFromTheScreensCe
     Frames(1);
     EXPECT_EQ(guide->mousePos_distance, (Vec3{140, 220, 0}));
     EXPECT_EQ(guide->mousePos_Length, (Vec3{200, 300, 0}));
-    const Vec3 nowOffset = JoyPad::ScreenPosition(guide->mousePad_current.Get()) - centre;
+    const Vec2 nowOffset = guide->mousePad_current->ScreenPosition() - centre;
     EXPECT_NEAR(nowOffset.x, 300 - 540, 1e-3f);
     EXPECT_NEAR(nowOffset.y, 500 - 960, 1e-3f);
     // Both axes are measured in screen widths.
