@@ -44,7 +44,6 @@ protected:
         for (int i = 0; i < n; ++i) ASSERT_TRUE(p->PickItem(tmpl->Create(nullptr, p->transform()->Position())));
         Frames(14);
     }
-    static Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
     static float Yaw(const Transform* t) { return std::atan2(t->Forward().x, t->Forward().z) * Mathf::Rad2Deg; }
 
     InputManager* input = nullptr;

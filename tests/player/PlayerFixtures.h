@@ -296,6 +296,9 @@ protected:
     CarryData_Line* hand = nullptr;
 };
 
+// The horizontal part of a vector.
+inline Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
+
 inline ::testing::AssertionResult Near(Vec3 a, Vec3 b, float tolerance = 1e-4f) {
     if ((a - b).Magnitude() <= tolerance) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x << ", "
