@@ -71,6 +71,9 @@ int Loop(SdlWindow& window, const Options& o) {
     for (;;) {
         window.PumpEvents(handler);
         SyncScreenSize(window);
+        // The window also hears a phone app going to the background and back, which are
+        // not input events; Input ignores a repeat of the state it already has.
+        if (window.HasFocus() != Input::HasFocus()) Input::Post(InputEvent::FocusEvent(window.HasFocus()));
         for (bool focused : Input::TakeFocusChanges()) Engine::Focus(focused);
         if (window.QuitRequested() || Input::QuitRequested()) {
             Engine::Quit();
