@@ -93,7 +93,11 @@ int Loop(SdlWindow& window, const Options& o) {
         if (!o.screenshot.empty() && gameTime + kTimeSlack >= o.screenshotAt) {
             // Read before Swap: afterwards the back buffer's contents are undefined.
             bool saved = window.SaveScreenshot(o.screenshot);
-            if (saved) Log::Info("window: screenshot at " + std::to_string(gameTime) + " s written to " + o.screenshot);
+            if (saved) {
+                char line[64];
+                std::snprintf(line, sizeof line, "window: screenshot at %.2f s written to ", gameTime);
+                Log::Info(line + o.screenshot);
+            }
             Engine::Quit();
             stats.Report();
             return saved ? 0 : 1;
