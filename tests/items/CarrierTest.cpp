@@ -48,11 +48,11 @@ protected:
         beanTmpl = MakeTemplate(TemplateSpec{});
         TemplateSpec brown;
         brown.name = "Bean_brown";
-        brown.Type = ItemType::Bean_brown;
+        brown.type = ItemType::Bean_brown;
         brownTmpl = MakeTemplate(brown);
         TemplateSpec cup;
         cup.name = "Cup";
-        cup.Type = ItemType::Cup;
+        cup.type = ItemType::Cup;
         cup.carry = ItemCarryType::Hand;
         cupTmpl = MakeTemplate(cup);
         ground = GameObject::Create("Ground");

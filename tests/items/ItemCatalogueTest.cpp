@@ -23,7 +23,7 @@ protected:
         red = MakeTemplate(TemplateSpec{});
         TemplateSpec c;
         c.name = "Cup";
-        c.Type = ItemType::Cup;
+        c.type = ItemType::Cup;
         c.carry = ItemCarryType::Hand;
         cup = MakeTemplate(c);
     }
@@ -134,12 +134,12 @@ TEST_F(ItemLevelTest, TheCheckerReportsItemDataMistakesWithFileAndPath) {
     for (const char* expected : {
              "items.json /assets/0/RawData/2: a second row for Bean_red",
              "items.json /assets/0/RawData/1/Prefab: the row for Cup needs an Item template",
-             "Naked.json /Naked: 'Naked': an Item needs a Collider on its own object",
-             "Naked.json /Naked: 'Naked': an Item needs a Rigidbody on its own object",
-             "Porter.json /Porter: 'Porter': RawCarryDatas[1] links no CarryData",
-             "Porter.json /Porter/Back: 'Back': ColumnCount is 0, must be 1 or more",
+             "Naked.json /components/0: 'Naked': an Item needs a Collider on its own object",
+             "Naked.json /components/0: 'Naked': an Item needs a Rigidbody on its own object",
+             "Porter.json /components/0: 'Porter': RawCarryDatas[1] links no CarryData",
+             "Porter.json /children/0/components/0: 'Back': ColumnCount is 0, must be 1 or more",
              "'Back': CapacityLevels needs at least one entry (level 0)",
-             "Porter.json /Porter/Hands: 'Hands': ColumnMax is 0, must be 1 or more",
+             "Porter.json /children/1/components/0: 'Hands': ColumnMax is 0, must be 1 or more",
              "'Hands': CapacityLevels[1] is -1, must be 0 or more",
          })
         EXPECT_NE(all.find(expected), std::string::npos) << "missing: " << expected << "\nin:\n" << all;

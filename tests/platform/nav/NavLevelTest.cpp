@@ -159,8 +159,8 @@ TEST_F(NavLevel, MisspeltLayerNamesAreLevelProblems) {
     Write("walk.json", scene);
     ASSERT_TRUE(Levels::Open(dir.string())) << Joined(Levels::Problems());
     const std::string problems = Joined(Levels::Check((dir / "walk.json").string()));
-    EXPECT_NE(problems.find("walk.json"), std::string::npos) << problems;
-    EXPECT_NE(problems.find("Navigation"), std::string::npos) << problems;
+    // Named by the component's own place in the file.
+    EXPECT_NE(problems.find("walk.json /objects/3/components/0: NavMeshSurface.layers"), std::string::npos) << problems;
     EXPECT_NE(problems.find("\"Grund\""), std::string::npos) << problems;
     EXPECT_NE(problems.find("\"Obstacel\""), std::string::npos) << problems;
 }
