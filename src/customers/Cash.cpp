@@ -4,13 +4,16 @@
 
 #include "customers/Collectible_UI.h"
 #include "customers/UIManager.h"
+#include "frame/ParticlePool.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/Reflection.h"
 
 REGISTER_COMPONENT(Cash)
 void Cash::Reflect(TypeBuilder<Cash>& t) {
-    t.Field("CurveAmount", &Cash::CurveAmount).Field("TrasnferDuration", &Cash::TrasnferDuration);
+    t.Field("CurveAmount", &Cash::CurveAmount)
+        .Field("TrasnferDuration", &Cash::TrasnferDuration)
+        .Field("Collect_ps", &Cash::Collect_ps);
     t.Method("Collect", &Cash::Collect);
 }
 
@@ -49,6 +52,7 @@ Routine Cash::_GoTo_Curved(Vec3 target, Delegate<Cash*> onArrive) {
 void Cash::Collect() {
     if (CurrentMove) StopRoutine(CurrentMove);
     const Vec3 at = transform()->Position();
+    if (Collect_ps) Collect_ps->Play(at, 1, true);
     gameObject()->SetActive(false);
     UIManager* wallet = UIManager::Instance.Get();
     if (!wallet) {

@@ -3,10 +3,13 @@
 // collects it, it vanishes and a screen icon carries its value on to the wallet
 // (UIManager::CollectCash). It comes from its template's pool and goes back when disabled.
 //
-//   {"type": "Cash", "CurveAmount": 1.5, "TrasnferDuration": 0.35}
+//   {"type": "Cash", "CurveAmount": 1.5, "TrasnferDuration": 0.35,
+//    "Collect_ps": {"template": "CashCollect_fx"}}
 #include "frame/PooledBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Routine.h"
+
+class ParticlePool;
 
 class Cash : public PooledBehaviour {
     COFFEE_COMPONENT(Cash, PooledBehaviour)
@@ -14,6 +17,7 @@ class Cash : public PooledBehaviour {
     int32_t Value = 0;             ///< money this note carries; set by Create
     float CurveAmount = 0;         ///< metres the arc's middle rises above the straight line; template value
     float TrasnferDuration = 0;    ///< seconds of a flight; template value (<= 0 arrives at once, unmoved)
+    Ref<ParticlePool> Collect_ps;  ///< effect played where the note is collected; template value, optional
     Wait::EndOfFrame FrameWait;    ///< what every flight step ends with; made when the note is initiated
     RoutineHandle CurrentMove;     ///< the flight started last (kept after it ends)
 

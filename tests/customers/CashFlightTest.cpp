@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "customers/WalletFixture.h"
+#include "frame/ParticlePool.h"
+#include "platform/render/ParticleEffect.h"
 
 namespace {
 struct ArrivalLog : public Behaviour {
@@ -82,12 +84,26 @@ TEST_F(CashFlightTest, ANoteWithoutDurationCallsBackAtOnceWithoutMoving) {
 TEST_F(CashFlightTest, CollectStopsTheFlightAndSendsItsValueToTheWalletFromWhereItWas) {
     MakeHud();
     Cash* tmpl = MakeNoteTemplate(0.5f);
+    GameObject* fxGo = GameObject::CreateDetached("CashCollect_fx");
+    templates.push_back(fxGo);
+    auto* fx = fxGo->AddComponent<ParticlePool>();
+    fx->Particle = fxGo->AddComponent<ParticleEffect>();
+    fx->Particle->playOnEnable = false;
+    fx->ParticleDuration = 0.5f;
+    tmpl->Collect_ps = fx;
+
     Cash* note = tmpl->Create({0, 0, 10}, {0, 0, 20}, 6, OnNote());
     Frames(5);
     const Vec3 where = note->transform()->Position();
     note->Collect();
     EXPECT_FALSE(note->gameObject()->ActiveSelf());  // back in its pool
     EXPECT_FALSE(note->CurrentMove.IsRunning());
+    auto effects = World::FindObjectsOfType<ParticlePool>();
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0]->transform()->Position(), where);
+    EXPECT_EQ(effects[0]->transform()->LocalScale(), Vec3::One());
+    EXPECT_TRUE(effects[0]->Particle->IsPlaying());
+    EXPECT_TRUE(effects[0]->IsInvoking("Finish"));  // it goes back by itself
     auto icons = World::FindObjectsOfType<Collectible_UI>();
     ASSERT_EQ(icons.size(), 1u);
     EXPECT_EQ(icons[0]->Amount, 6);
