@@ -12,7 +12,8 @@ void AnimEventManager::Reflect(TypeBuilder<AnimEventManager>& t) {
 void AnimEventManager::ActivateCol(int Active) {
     Behaviour* stick = Stick.Get();
     if (!stick) {
-        Log::Error("'" + gameObject()->Path() + "' (AnimEventManager): no Stick to switch");
+        if (!reported_) Log::Error("'" + gameObject()->Path() + "' (AnimEventManager): no Stick to switch");
+        reported_ = true;
         return;
     }
     stick->CallMethod(Active == 1 ? "ActivateCol" : "DeactiveCol");

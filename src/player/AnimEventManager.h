@@ -14,4 +14,7 @@ class AnimEventManager : public Behaviour {
 
     /// 1 switches the hit volume on, any other value off.
     void ActivateCol(int Active);
+
+private:
+    bool reported_ = false;  // a missing Stick is said once, not at every swing
 };

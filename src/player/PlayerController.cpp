@@ -101,6 +101,13 @@ void PlayerController::Plug(bool In) {
     } else if (In) {
         Log::Error("'" + gameObject()->Path() + "' (PlayerController): no InputManager in the scene to steer it");
     }
+    if (!In) {
+        // The finger may lift while we are not listening; without this the player would run
+        // off on its own when plugged in again. A finger still dragging sets the speed again
+        // with its next Drag.
+        Speed = 0;
+        if (Anim) Anim->SetBool("IsRunning", false);
+    }
     CanMove = In;
 }
 

@@ -73,7 +73,8 @@ class PlayerController : public Carrier {
     void Move(Vec3 direction, float SpeedMultiplier);
     void OnTouch(bool OnTouch);
     // Connects (true) or disconnects (false) the two listeners and sets CanMove. Connecting
-    // twice keeps one connection of each.
+    // twice keeps one connection of each. Disconnecting also drops the speed (the body is
+    // left alone until it is connected again).
     void Plug(bool In);
     void Stop(bool Stop);
 

@@ -468,6 +468,14 @@ TEST_F(PlayerControllerTest, PlugDisconnectsTheStickAndLeavesTheBodyAlone) {
     Frames(3);
     EXPECT_NEAR(p->rb->velocity().z, 2, 1e-3f);
 
+    // The finger lifted while nobody listened: plugged in again, the player stands still
+    // instead of running off with the speed it had.
+    EXPECT_EQ(p->Speed, 0);
+    EXPECT_FALSE(p->Anim->GetBool("IsRunning"));
+    p->Plug(true);
+    Frames(3);
+    EXPECT_TRUE(Near(Flat(p->rb->velocity()), Vec3::Zero()));
+
     // Connecting twice keeps one connection: one stop per touch, not two.
     p->Plug(true);
     p->Plug(true);
