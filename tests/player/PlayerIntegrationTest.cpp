@@ -4,6 +4,20 @@
 #include "PlayerFixtures.h"
 #include "StickFixture.h"
 #include "platform/data/Levels.h"
+#include "player/AnimEventManager.h"
+
+// Stands in for the stick's hit trigger on the level's player.
+class SwingRecorder : public Behaviour {
+    COFFEE_COMPONENT(SwingRecorder, Behaviour)
+    std::vector<std::string> calls;
+    void ActivateCol() { calls.push_back("on"); }
+    void DeactiveCol() { calls.push_back("off"); }
+};
+REGISTER_COMPONENT(SwingRecorder)
+void SwingRecorder::Reflect(TypeBuilder<SwingRecorder>& t) {
+    t.Method("ActivateCol", &SwingRecorder::ActivateCol);
+    t.Method("DeactiveCol", &SwingRecorder::DeactiveCol);
+}
 
 namespace {
 
@@ -84,6 +98,51 @@ TEST_F(PlayerIntegrationTest, TheFingerRunsThePlayerOverABeanAndUnloadsItInAnInt
     EXPECT_EQ(intake->StackSize(), 1);
     EXPECT_EQ(bean->transform()->Parent(), intake->transform());
     // The level's player, bean and stick go through all of it without a complaint.
+    for (const Log::Line& l : log.Lines()) EXPECT_NE(l.level, Log::Level::Error) << l.text;
+}
+
+TEST_F(PlayerIntegrationTest, TheLevelsPlayerRunsSwingsAmongTreesAndCarriesCupsInBothHands) {
+    ShopScene::Floor();
+    ShopScene::MainCamera({50, 0, 0});
+    Build(1.0f, [](InputManager& m, JoyPad&) { m.DragMinDelta = 0.003f; });
+    auto* player = Instantiate(Levels::Template("Player"))->GetComponent<PlayerController>();
+    Animator* anim = player->Anim.Get();
+    ASSERT_NE(anim, nullptr);
+    auto* events = player->Graphics->GetComponent<AnimEventManager>();
+    ASSERT_NE(events, nullptr);
+    GameObject* stick = player->Stick.Get();
+    ASSERT_NE(stick, nullptr);
+    auto* hit = stick->AddComponent<SwingRecorder>();
+    events->Stick = hit;
+    Frames(2);
+    EXPECT_EQ(anim->GetCurrentStateName(0), "Idle");
+
+    // Running: the base layer follows "IsRunning".
+    const Vec2 press{270, 400};
+    script->PointerDown(press);
+    script->MoveOver(press, press + Vec2{120, 0}, 5, 1);
+    Frames(20);
+    EXPECT_EQ(anim->GetCurrentStateName(0), "Run");
+    EXPECT_GT(player->rb->velocity().x, 5.0f);
+    script->PointerUp(press + Vec2{120, 0});
+    Frames(20);
+    EXPECT_EQ(anim->GetCurrentStateName(0), "Idle");
+
+    // Among trees the stick comes out and the swing's events open and close its hit volume.
+    ShopScene::Volume("Tree", player->transform()->Position() + Vec3{0, 1, 0});
+    Frames(2);
+    EXPECT_TRUE(stick->ActiveSelf());
+    EXPECT_EQ(anim->GetCurrentStateName(1), "Swing");
+    EXPECT_FLOAT_EQ(anim->GetLayerWeight(1), 1);
+    Frames(72);  // two swings of 0.6 s
+    EXPECT_EQ(hit->calls, (std::vector<std::string>{"on", "off", "on", "off"}));
+
+    // Cups go to both hands: the carry layer takes the arms.
+    GameObject* ground = GameObject::Create("Loose items");
+    Levels::Template("Cup")->GetComponent<Item>()->Create(ground->transform(), player->transform()->Position());
+    Frames(30);
+    EXPECT_EQ(player->ItemCount(ItemType::Cup), 1);
+    EXPECT_FLOAT_EQ(anim->GetLayerWeight(2), 1);
     for (const Log::Line& l : log.Lines()) EXPECT_NE(l.level, Log::Level::Error) << l.text;
 }
 
