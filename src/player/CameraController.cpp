@@ -13,7 +13,7 @@ void CameraController::Reflect(TypeBuilder<CameraController>& t) {
     t.Validate([](CameraController& c, ReadContext& ctx) {
         if (c.FollowSpeed < 0)
             ctx.Problem("'" + c.Name() + "' (CameraController): FollowSpeed must be 0 or more seconds, is " +
-                        std::to_string(c.FollowSpeed));
+                        Value(c.FollowSpeed).ToJson());
         if (!c.gameObject()->GetComponentInChildren<Camera>(true))
             ctx.Problem("'" + c.Name() + "' (CameraController): no Camera on the rig or below it");
     });

@@ -12,7 +12,7 @@ void CameraFocusManager::Reflect(TypeBuilder<CameraFocusManager>& t) {
     t.Validate([](CameraFocusManager& f, ReadContext& ctx) {
         if (f.FocusDuration < 0)
             ctx.Problem("'" + f.Name() + "' (CameraFocusManager): FocusDuration must be 0 or more seconds, is " +
-                        std::to_string(f.FocusDuration));
+                        Value(f.FocusDuration).ToJson());
         if (!f.GetComponent<CameraController>())
             ctx.Problem("'" + f.Name() + "' (CameraFocusManager): needs a CameraController on its own object");
     });

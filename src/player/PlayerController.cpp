@@ -49,7 +49,7 @@ void PlayerController::Reflect(TypeBuilder<PlayerController>& t) {
         for (size_t i = 0; i < p.PlayerSpeeds.size(); ++i)
             if (p.PlayerSpeeds[i] < 0)
                 ctx.Problem(who + "PlayerSpeeds[" + std::to_string(i) + "] must be 0 or more, is " +
-                            std::to_string(p.PlayerSpeeds[i]));
+                            Value(p.PlayerSpeeds[i]).ToJson());
         if (p.RotationSpeed < 0) ctx.Problem(who + "RotationSpeed must be 0 or more");
         if (p.radius < 0) ctx.Problem(who + "radius must be 0 or more metres");
         if (!p.GroundMask.Empty() && p.stayOnGroundMaxAngle > 0 && p.stayOnGroundStep <= 0)

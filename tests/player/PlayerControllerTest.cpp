@@ -2,10 +2,14 @@
 // axe mode among trees, the deplete handshake with a real container, the HUD's inventory
 // event, cup pulses, saving, Plug, capacity and speed levels, and the swing's events.
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "PlayerFixtures.h"
 #include "platform/physics/Physics.h"
 #include "customers/UIManager.h"
+#include "platform/data/Levels.h"
 #include "platform/data/Reflection.h"
 #include "platform/ui/Text.h"
 #include "player/AnimEventManager.h"
@@ -547,6 +551,83 @@ TEST_F(PlayerControllerTest, TheCoinLabelShowsThePlayersOwnCounter) {
     EXPECT_EQ(text->text, "42");
     p->OnMoneyChange.Raise(7);
     EXPECT_EQ(text->text, "7");
+}
+
+TEST_F(PlayerControllerTest, GroundMaskIsWrittenAsLayerNamesOrBits) {
+    struct Case {
+        const char* json;
+        bool ok;
+        uint32_t mask;
+        const char* problem;
+    } cases[] = {
+        {R"(["Ground"])", true, 1u << 3, ""},
+        {R"(["Ground", "Tree"])", true, (1u << 3) | (1u << 11), ""},
+        {"[]", true, 0, ""},
+        {"8", true, 8, ""},
+        {R"(["Ground", "Lava"])", false, 0, "unknown layer \"Lava\""},
+        {R"("Ground")", false, 0, "expected a list of layer names"},
+        {"-1", false, 0, "a layer bit mask must lie in 0..4294967295"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Value v;
+        std::string error;
+        ASSERT_TRUE(Value::ParseJson(c.json, v, error)) << error;
+        ReadContext ctx;
+        LayerMask mask;
+        mask.value = 77;
+        EXPECT_EQ(FieldTraits<LayerMask>::Read(mask, v, ctx), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(mask.value, c.mask);
+            EXPECT_TRUE(ctx.problems.empty());
+        } else {
+            EXPECT_EQ(mask.value, 77u);  // left as it was
+            ASSERT_EQ(ctx.problems.size(), 1u);
+            EXPECT_NE(ctx.problems[0].find(c.problem), std::string::npos) << ctx.problems[0];
+        }
+    }
+}
+
+TEST_F(PlayerControllerTest, TheCheckerReportsWhatAPlayerOrACameraRigLacks) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/coffee-player-XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    fs::copy_file(fs::path(COFFEE_SOURCE_LEVELS) / "settings.json", dir / "settings.json");
+    std::ofstream(dir / "broken.json") << R"({"objects": [
+      {"name": "Player", "layer": "Player",
+       "components": [{"type": "PlayerController", "GroundMask": ["Ground"], "PlayerSpeeds": [],
+                       "stayOnGroundStep": 0, "stayOnGroundMaxAngle": 45, "radius": -1, "RotationSpeed": -3,
+                       "RawCarryDatas": [{"ref": "back"}]}],
+       "children": [{"id": "back", "name": "Back", "components": [{"type": "CarryData_Column", "ColumnCount": 3, "CapacityLevels": [6]}]},
+                    {"name": "PickUp", "components": [{"type": "PickUpVolume"}]}]},
+      {"name": "Stray pick-up", "components": [{"type": "SphereCollider", "isTrigger": true}, {"type": "PickUpVolume"}]},
+      {"name": "CameraRig",
+       "components": [{"type": "CameraController", "FollowSpeed": -1},
+                      {"type": "CameraFocusManager", "FocusDuration": -2}]},
+      {"name": "Lonely focus", "components": [{"type": "CameraFocusManager", "FocusDuration": 2}]},
+      {"name": "Coins", "components": [{"type": "Coin_UI"}]}]})";
+    const std::vector<std::string> problems = Levels::Check((dir / "broken.json").string());
+    std::string all;
+    for (const auto& p : problems) all += p + "\n";
+    const char* expected[] = {
+        "'Player' (PlayerController): PlayerSpeeds needs at least one speed (level 0)",
+        "'Player' (PlayerController): RotationSpeed must be 0 or more",
+        "'Player' (PlayerController): radius must be 0 or more metres",
+        "'Player' (PlayerController): stayOnGroundStep must be more than 0 degrees",
+        "'Player' (PlayerController): needs Graphics",
+        "'Player' (PlayerController): RawCarryDatas has no layout for carry type Hand",
+        "'Player' (PlayerController): needs a Rigidbody on its own object",
+        "'PickUp' (PickUpVolume): needs a trigger Collider on its own object",
+        "'Stray pick-up' (PickUpVolume): no Carrier on its object or above it",
+        "'CameraRig' (CameraController): FollowSpeed must be 0 or more seconds, is -1.0\n",
+        "'CameraRig' (CameraController): no Camera on the rig or below it",
+        "'CameraRig' (CameraFocusManager): FocusDuration must be 0 or more seconds, is -2.0\n",
+        "'Lonely focus' (CameraFocusManager): needs a CameraController on its own object",
+        "'Coins' (Coin_UI): needs Text",
+    };
+    for (const char* e : expected) EXPECT_NE(all.find(e), std::string::npos) << "wanted: " << e << "\n" << all;
+    EXPECT_EQ(problems.size(), std::size(expected)) << all;
+    fs::remove_all(dir);
 }
 
 }  // namespace
