@@ -62,14 +62,18 @@ TEST_F(ScreenshotTest, TheDefaultLevelShowsItsWoodFloorInAPortraitShot) {
     ASSERT_TRUE(img.LoadPng(shot.string()));
     EXPECT_EQ(img.Width(), 540);
     EXPECT_EQ(img.Height(), 960);
-    // Light wood under the camera's focus: warm (red over green over blue) and bright, not
-    // the clear colour (236, 214, 186) around the level.
-    Rgba8 c = img.At(270, 480);
-    EXPECT_GT(c.r, c.g) << int(c.r) << "," << int(c.g) << "," << int(c.b);
-    EXPECT_GT(c.g, c.b);
-    EXPECT_GT(c.r, 170);
-    EXPECT_FALSE(std::abs(c.r - 236) <= 2 && std::abs(c.g - 214) <= 2 && std::abs(c.b - 186) <= 2);
-    EXPECT_EQ(c.a, 255);
+    // Light wood over most of the shot: warm (red over green over blue) and bright, not the
+    // clear colour (236, 214, 186) around the level. Sampled over a grid, so the player and
+    // whatever else stands on the start tile do not decide it.
+    int wood = 0, samples = 0;
+    for (int y = 60; y < 960; y += 120)
+        for (int x = 30; x < 540; x += 60) {
+            Rgba8 c = img.At(x, y);
+            ++samples;
+            bool clear = std::abs(c.r - 236) <= 2 && std::abs(c.g - 214) <= 2 && std::abs(c.b - 186) <= 2;
+            if (c.r > c.g && c.g > c.b && c.r > 170 && !clear && c.a == 255) ++wood;
+        }
+    EXPECT_GT(wood, samples * 3 / 4) << wood << " of " << samples;
 }
 
 TEST_F(ScreenshotTest, TheSameShotComesOutTheSameAndAtTheWindowSize) {
