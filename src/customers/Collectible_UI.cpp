@@ -118,9 +118,22 @@ void Collectible_UI::Update() {
     float e = MoveCurve.Evaluate(f);
     SetLocalPositionOf(transform(), TriLerp(StartPos, MidPos, EndPos, e));
     if (f < 1.0f) return;
-    // One-shot: taken out before it runs, so a reused copy never calls an old receiver.
+    HandOver();
+    gameObject()->SetActive(false);
+}
+
+void Collectible_UI::HandOver() {
+    // One-shot: taken out before it runs, so a reused copy never calls an old receiver and
+    // an icon switched off by its own arrival pays only once.
     Delegate<int> arrived = std::move(CallBack);
     CallBack = {};
     arrived(Amount);
-    gameObject()->SetActive(false);
 }
+
+void Collectible_UI::OnDisable() {
+    // Switched off mid-flight (the HUD hidden): the money lands now instead of never.
+    HandOver();
+    PooledBehaviour::OnDisable();
+}
+
+void Collectible_UI::OnDestroy() { HandOver(); }

@@ -9,6 +9,9 @@
 // Positions are the icon's local position under its parent, in canvas units with the
 // parent's pivot as origin (a canvas root pivots about the centre of the screen); on a
 // widget that is where its RectTransform puts its pivot.
+//
+// Money never vanishes with its icon: an icon switched off or destroyed before it lands
+// (its HUD hidden, its scene unloaded) hands its amount to the callback at once.
 #include "frame/PooledBehaviour.h"
 #include "platform/core/Curve.h"
 #include "platform/core/Event.h"
@@ -48,8 +51,12 @@ class Collectible_UI : public PooledBehaviour {
     static void SetLocalPositionOf(Transform* node, Vec3 local);
 
     void Update() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
+    // Runs the one-shot callback if it has not run yet.
+    void HandOver();
     Collectible_UI* Launch(Transform* parent, Vec3 start, Vec3 end, int amount, Delegate<int> callback,
                            float delay);
 };
