@@ -62,18 +62,18 @@ TEST_F(ScreenshotTest, TheDefaultLevelShowsItsWoodFloorInAPortraitShot) {
     ASSERT_TRUE(img.LoadPng(shot.string()));
     EXPECT_EQ(img.Width(), 540);
     EXPECT_EQ(img.Height(), 960);
-    // Light wood over most of the shot: warm (red over green over blue) and bright, not the
-    // clear colour (236, 214, 186) around the level. Sampled over a grid, so the player and
-    // whatever else stands on the start tile do not decide it.
+    // Wood over most of the shot: warm (red over green over blue) and not the clear colour
+    // (236, 214, 186) around the level. Sampled over a grid, so the player, the start
+    // screen's dimming and its texts do not decide it.
     int wood = 0, samples = 0;
     for (int y = 60; y < 960; y += 120)
         for (int x = 30; x < 540; x += 60) {
             Rgba8 c = img.At(x, y);
             ++samples;
             bool clear = std::abs(c.r - 236) <= 2 && std::abs(c.g - 214) <= 2 && std::abs(c.b - 186) <= 2;
-            if (c.r > c.g && c.g > c.b && c.r > 170 && !clear && c.a == 255) ++wood;
+            if (c.r > c.g && c.g > c.b && c.r > 90 && !clear && c.a == 255) ++wood;
         }
-    EXPECT_GT(wood, samples * 3 / 4) << wood << " of " << samples;
+    EXPECT_GT(wood, samples * 2 / 3) << wood << " of " << samples;
 }
 
 TEST_F(ScreenshotTest, TheSameShotComesOutTheSameAndAtTheWindowSize) {
