@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/Math.h"
 #include "platform/data/Value.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +69,26 @@ TEST_F(ExecutableTest, HeadlessRunOfTheDefaultLevelWritesStoreAndDump) {
     }
     EXPECT_TRUE(levelLoad);
     EXPECT_TRUE(gameplay);
+}
+
+TEST_F(ExecutableTest, AutoplayDrivesThePlayerThroughTheStick) {
+    auto playerPosition = [&](const std::string& extra) {
+        ProcessResult r = Exec("--headless --seconds 8 --seed 3 --prefs " + (tmp / (extra + ".db")).string() +
+                               " --dump-scene " + (tmp / (extra + ".json")).string() + " " + extra);
+        EXPECT_EQ(r.code, 0) << r.out;
+        Value dump;
+        std::string error;
+        EXPECT_TRUE(Value::ParseJson(Slurp(tmp / (extra + ".json")), dump, error)) << error;
+        for (const auto& o : dump.AsArray())
+            if (o["name"].AsString() == "Player")
+                return Vec3(o["position"][0].AsFloat(), o["position"][1].AsFloat(), o["position"][2].AsFloat());
+        ADD_FAILURE() << "no Player in the dump";
+        return Vec3();
+    };
+    Vec3 still = playerPosition("");
+    Vec3 played = playerPosition("--autoplay");
+    EXPECT_LT(Vec3::Distance(still, Vec3::Zero()), 0.05f);  // nobody touched the screen
+    EXPECT_GT(Vec3::Distance(played, still), 0.5f);         // the bot's drags moved it
 }
 
 TEST_F(ExecutableTest, CheckLevelNamesEachProblemOrSaysOk) {

@@ -28,4 +28,11 @@ public:
     static void Shutdown();
 
     static constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+
+    // Set by --autoplay: a bot in the level plays through the same input a finger uses.
+    static bool Autoplay() { return autoplay_; }
+    static void SetAutoplay(bool on) { autoplay_ = on; }
+
+private:
+    static inline bool autoplay_ = false;
 };

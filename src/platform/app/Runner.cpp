@@ -89,6 +89,7 @@ int RunGame(const Options& o, const std::string& exePath) {
     }
 
     Random::Seed(o.seed);
+    Engine::SetAutoplay(o.autoplay);
     Prefs::OpenFile(o.prefsPath.empty() ? Prefs::DefaultPath() : o.prefsPath);
     if (!Engine::Open(folder)) {
         std::fprintf(stderr, "coffee-idle: the level in %s has problems and cannot start:\n", folder.c_str());
