@@ -23,7 +23,9 @@
 #include "player/PlayerController.h"
 #include "support/EngineTest.h"
 #include "ui/Setting.h"
+#include "ui/SharedUI/HyperAudioManager.h"
 #include "ui/SharedUI/Settings.h"
+#include "ui/Vibration.h"
 #include "ui/TouchIndicator.h"
 #include "ui/TouchIndicatorManager.h"
 
@@ -249,6 +251,25 @@ TEST_F(HudTest, TapsAndMoneyAreHeardUntilSoundIsSwitchedOff) {
     Frames(finger->KeyPress(Key::C));
     Frames(finger->Tap(ScreenPointOf("HUD/GameMenu/GearMenu/GearButton")));
     EXPECT_EQ(Audio::Mixer().VoiceCount(), 0);
+}
+
+TEST_F(HudTest, TheShopLoadedAgainKeepsOneSoundPlayerAndItsNewHudStillSounds) {
+    Begin();
+    SharedUI::HyperAudioManager* player = SharedUI::HyperAudioManager::Instance();
+    ASSERT_NE(player, nullptr);
+    SceneManager::LoadScene(1);  // as a level advance does
+    Frames(3);
+    EXPECT_EQ(SharedUI::HyperAudioManager::Instance(), player);
+    EXPECT_EQ(World::FindObjectsOfType<SharedUI::HyperAudioManager>().size(), 1u);
+    EXPECT_EQ(World::FindObjectsOfType<Vibration>().size(), 1u);
+
+    hud = UIManager::Instance.Get();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->StartMenu->ActiveSelf());
+    Frames(30);
+    ASSERT_EQ(Audio::Mixer().VoiceCount(), 0);
+    Begin();
+    EXPECT_EQ(Audio::Mixer().VoiceCount(), 1);
 }
 
 }  // namespace
