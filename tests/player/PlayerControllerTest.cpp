@@ -631,3 +631,36 @@ TEST_F(PlayerControllerTest, TheCheckerReportsWhatAPlayerOrACameraRigLacks) {
 }
 
 }  // namespace
+
+#include "platform/audio/Audio.h"
+#include "player/PickSound.h"
+#include "ui/SharedUI/HyperAudioManager.h"
+
+namespace {
+// The level's pick-up pop: one sound per item landing in the player's stacks, none when
+// items leave.
+TEST_F(PlayerControllerTest, PickSoundPopsOncePerArrivalAndNotWhenItemsLeave) {
+    Audio::Start(false);
+    PlayerController* p = Scene();
+    GameObject::Create("Audio")->AddComponent<SharedUI::HyperAudioManager>();
+    AudioClip clip;
+    ToneLayer pop;
+    pop.duration = 0.05f;
+    clip.layers = {pop};
+    clip.OnLoaded();
+    SharedUI::HyperAudioEvent sound;
+    sound.clip = &clip;
+    GameObject::Create("Pick")->AddComponent<PickSound>()->Sound = &sound;
+    Frames(1);
+
+    Item* bean = Template("Bean_red", ItemType::Bean_red, ItemCarryType::Back);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(p->PickItem(bean->Create(nullptr, p->transform()->Position())));
+    Frames(14);  // all three land in the same frame: three overlapping pops
+    EXPECT_EQ(Audio::Mixer().VoiceCount(), 3);
+    Frames(10);
+    EXPECT_EQ(Audio::Mixer().VoiceCount(), 0);
+    p->GetItem(ItemType::Bean_red)->gameObject()->SetActive(false);
+    EXPECT_EQ(Audio::Mixer().VoiceCount(), 0);
+    Audio::Shutdown();
+}
+}  // namespace

@@ -388,6 +388,7 @@ COFFEE_FLOAT_TUPLE(Vec3, 3, "3 numbers [x, y, z]", f[0], f[1], f[2])
 COFFEE_FLOAT_TUPLE(Vec3Int, 3, "3 integers [x, y, z]", int(f[0]), int(f[1]), int(f[2]))
 COFFEE_FLOAT_TUPLE(Vec2Int, 2, "2 integers [x, y]", int(f[0]), int(f[1]))
 COFFEE_FLOAT_TUPLE(Rect, 4, "4 numbers [x, y, width, height]", f[0], f[1], f[2], f[3])
+COFFEE_FLOAT_TUPLE(Vec4, 4, "4 numbers", f[0], f[1], f[2], f[3])
 #undef COFFEE_FLOAT_TUPLE
 
 // Rotations are written as Euler angles in degrees.
