@@ -1,8 +1,6 @@
 // The real executable, run the way a player, a designer or CI runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,27 +9,12 @@
 
 #include "platform/core/Math.h"
 #include "platform/data/Value.h"
+#include "support/RunGame.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct ProcessResult {
-    int code = -1;
-    std::string out;  // stdout and stderr together
-};
-
-ProcessResult Exec(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " " + COFFEE_EXE + " " + args + " 2>&1";
-    ProcessResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+GameRun Exec(const std::string& args, const std::string& env = "") { return RunGame(args, env); }
 
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p);
@@ -51,7 +34,7 @@ protected:
 };
 
 TEST_F(ExecutableTest, HeadlessRunOfTheDefaultLevelWritesStoreAndDump) {
-    ProcessResult r = Exec("--headless --seconds 10 --prefs " + (tmp / "x.db").string() + " --dump-scene " +
+    GameRun r = Exec("--headless --seconds 10 --prefs " + (tmp / "x.db").string() + " --dump-scene " +
                  (tmp / "s.json").string());
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(fs::exists(tmp / "x.db"));
@@ -73,7 +56,7 @@ TEST_F(ExecutableTest, HeadlessRunOfTheDefaultLevelWritesStoreAndDump) {
 
 TEST_F(ExecutableTest, AutoplayDrivesThePlayerThroughTheStick) {
     auto playerPosition = [&](const std::string& extra) {
-        ProcessResult r = Exec("--headless --seconds 8 --seed 3 --prefs " + (tmp / (extra + ".db")).string() +
+        GameRun r = Exec("--headless --seconds 8 --seed 3 --prefs " + (tmp / (extra + ".db")).string() +
                                " --dump-scene " + (tmp / (extra + ".json")).string() + " " + extra);
         EXPECT_EQ(r.code, 0) << r.out;
         Value dump;
@@ -92,41 +75,41 @@ TEST_F(ExecutableTest, AutoplayDrivesThePlayerThroughTheStick) {
 }
 
 TEST_F(ExecutableTest, CheckLevelNamesEachProblemOrSaysOk) {
-    ProcessResult ok = Exec("--check-level " + std::string(COFFEE_SOURCE_LEVELS) + "/coffee_shop.json");
+    GameRun ok = Exec("--check-level " + std::string(COFFEE_SOURCE_LEVELS) + "/coffee_shop.json");
     EXPECT_EQ(ok.code, 0) << ok.out;
     EXPECT_EQ(ok.out, "ok\n");
 
     fs::copy(COFFEE_SOURCE_LEVELS, tmp / "levels", fs::copy_options::recursive);
     std::ofstream(tmp / "levels" / "coffee_shop.json")
         << R"({"objects": [{"name": "A", "layer": "Nowhere"}, {"components": [{"type": "NoSuchThing"}]}]})";
-    ProcessResult bad = Exec("--check-level " + (tmp / "levels" / "coffee_shop.json").string());
+    GameRun bad = Exec("--check-level " + (tmp / "levels" / "coffee_shop.json").string());
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.out.find("coffee_shop.json /objects/0/layer: unknown layer \"Nowhere\""), std::string::npos) << bad.out;
     EXPECT_NE(bad.out.find("coffee_shop.json /objects/1/components/0/type: unknown component type \"NoSuchThing\""),
               std::string::npos) << bad.out;
 
     // The same level never starts: the report, exit 2, and no store written.
-    ProcessResult start = Exec("--headless --seconds 1 --levels " + (tmp / "levels").string() + " --prefs " +
+    GameRun start = Exec("--headless --seconds 1 --levels " + (tmp / "levels").string() + " --prefs " +
                      (tmp / "y.db").string());
     EXPECT_EQ(start.code, 2);
     EXPECT_NE(start.out.find("unknown component type \"NoSuchThing\""), std::string::npos) << start.out;
 }
 
 TEST_F(ExecutableTest, BadOptionsAndMissingDisplay) {
-    ProcessResult unknown = Exec("--frobnicate");
+    GameRun unknown = Exec("--frobnicate");
     EXPECT_EQ(unknown.code, 2);
     EXPECT_NE(unknown.out.find("usage:"), std::string::npos);
     EXPECT_EQ(Exec("--seconds").code, 2);
     EXPECT_EQ(Exec("--fps 45").code, 2);
 
-    ProcessResult noDisplay = Exec("--prefs " + (tmp / "z.db").string(), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    GameRun noDisplay = Exec("--prefs " + (tmp / "z.db").string(), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(noDisplay.code, 2);
     EXPECT_NE(noDisplay.out.find("--headless"), std::string::npos) << noDisplay.out;
 }
 
 TEST_F(ExecutableTest, DamagedStoreIsSetAsideAndTheGameStillStarts) {
     std::ofstream(tmp / "p.db") << "this is not a database, just a damaged file";
-    ProcessResult r = Exec("--headless --seconds 1 --prefs " + (tmp / "p.db").string());
+    GameRun r = Exec("--headless --seconds 1 --prefs " + (tmp / "p.db").string());
     EXPECT_EQ(r.code, 0) << r.out;
     int asides = 0;
     for (const auto& e : fs::directory_iterator(tmp))

@@ -1,9 +1,7 @@
 // Screenshots of the real executable's window, taken without any display the way CI and
 // designers take them: `coffee-idle --screenshot shot.png --at 1`.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,29 +9,15 @@
 #include <string>
 
 #include "platform/render/RenderImage.h"
+#include "support/RunGame.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ShotRun {
-    int code = -1;
-    std::string out;  // stdout and stderr together
-};
-
 // No X server and no sound card, whatever the machine running the tests has.
-ShotRun Exec(const std::string& args) {
-    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ") +
-                      COFFEE_EXE + " " + args + " 2>&1";
-    ShotRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+GameRun Exec(const std::string& args) {
+    return RunGame(args, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
 }
 
 std::string Bytes(const fs::path& p) {
@@ -56,7 +40,7 @@ protected:
 
 TEST_F(ScreenshotTest, TheDefaultLevelShowsItsWoodFloorInAPortraitShot) {
     const fs::path shot = tmp / "shot.png";
-    ShotRun r = Exec("--screenshot " + shot.string() + " --at 0.5" + Prefs());
+    GameRun r = Exec("--screenshot " + shot.string() + " --at 0.5" + Prefs());
     ASSERT_EQ(r.code, 0) << r.out;
     RenderImage img;
     ASSERT_TRUE(img.LoadPng(shot.string()));
@@ -82,7 +66,7 @@ TEST_F(ScreenshotTest, TheSameShotComesOutTheSameAndAtTheWindowSize) {
     ASSERT_EQ(Exec("--screenshot " + b.string() + " --at 0.3" + Prefs()).code, 0);
     EXPECT_EQ(Bytes(a), Bytes(b)) << "fixed frame times make a screenshot repeatable";
 
-    ShotRun r = Exec("--window 270x480 --screenshot " + small.string() + " --at 0.3" + Prefs());
+    GameRun r = Exec("--window 270x480 --screenshot " + small.string() + " --at 0.3" + Prefs());
     ASSERT_EQ(r.code, 0) << r.out;
     RenderImage img;
     ASSERT_TRUE(img.LoadPng(small.string()));
@@ -91,7 +75,7 @@ TEST_F(ScreenshotTest, TheSameShotComesOutTheSameAndAtTheWindowSize) {
 }
 
 TEST_F(ScreenshotTest, AShotThatCannotBeWrittenFailsTheRun) {
-    ShotRun r = Exec("--screenshot " + (tmp / "no" / "such" / "dir" / "shot.png").string() + " --at 0" + Prefs());
+    GameRun r = Exec("--screenshot " + (tmp / "no" / "such" / "dir" / "shot.png").string() + " --at 0" + Prefs());
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find("shot.png"), std::string::npos) << r.out;
 }
