@@ -4,6 +4,9 @@
 
 #include "frame/LevelLoad.h"
 #include "platform/app/Engine.h"
+#include "platform/data/Levels.h"
+
+#include <cmath>
 #include "platform/core/Behaviour.h"
 #include "platform/prefs/IPrefsBackend.h"
 #include "platform/prefs/PrefsBatch.h"
@@ -71,8 +74,10 @@ TEST_F(EngineLoopTest, FixedStepsFollowTheLevelsPhysicsStep) {
     };
     auto* s = GameObject::Create("s")->AddComponent<Stepper>();
     for (int i = 0; i < 61; ++i) Engine::Frame(Engine::kHeadlessFrameTime);
-    // 60 frames after the first (which only starts it) are one second: 50 steps of 0.02 s.
-    EXPECT_EQ(s->fixed, 50);
+    // Started before the first frame, it sees every fixed step of the 61 frames' time, none
+    // lost to rounding (1/60 s steps in 1/60 s frames are exactly one per frame).
+    const double step = Levels::Settings().physicsStep;
+    EXPECT_EQ(s->fixed, int(std::floor(61.0 * Engine::kHeadlessFrameTime / step + 1e-6)));
 }
 
 TEST_F(EngineLoopTest, TheDefaultLevelBootsIntoTheGameplayScene) {
