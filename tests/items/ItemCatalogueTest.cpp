@@ -8,6 +8,8 @@
 #include "items/UpgradeCost.h"
 #include "platform/data/Levels.h"
 
+#include "support/LevelFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -88,15 +90,11 @@ TEST_F(ItemCatalogueTest, ARowWhoseTemplateDisagreesIsReported) {
 }
 
 // A levels folder in a temp directory, for what the loader and checker say.
-class ItemLevelTest : public EngineTest {
+class ItemLevelTest : public EngineTest, protected LevelFolder {
 protected:
-    fs::path dir;
     void SetUp() override {
         EngineTest::SetUp();
-        char tmpl[] = "/tmp/coffee-items-XXXXXX";
-        dir = mkdtemp(tmpl);
-        fs::create_directories(dir / "templates");
-        fs::create_directories(dir / "assets");
+        MakeLevelFolder("items");
         Write("settings.json", R"({"layers": ["Default", "Item"], "scenes": ["boot.json", "shop.json"]})");
         Write("boot.json", R"({"objects": []})");
         Write("templates/Bean.json", R"({"tag": "Item", "layer": "Item", "components": [
@@ -106,9 +104,8 @@ protected:
     void TearDown() override {
         Levels::Close();
         EngineTest::TearDown();
-        fs::remove_all(dir);
+        RemoveLevelFolder();
     }
-    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
     std::string Problems() {
         std::string s;
         for (auto& p : Levels::Problems()) s += p + "\n";

@@ -9,6 +9,8 @@
 #include "AnimFixture.h"
 #include "platform/data/Levels.h"
 
+#include "support/LevelFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -32,28 +34,18 @@ const char* kAssets = R"({"assets": [
      {"name": "Work", "clip": {"asset": "Wave"}}]}]}
 ]})";
 
-class AnimLevelsTest : public AnimTest {
+class AnimLevelsTest : public AnimTest, protected LevelFolder {
 protected:
-    fs::path dir;
     void SetUp() override {
         AnimTest::SetUp();
-        char tmpl[] = "/tmp/coffee-anim-XXXXXX";
-        dir = mkdtemp(tmpl);
-        fs::create_directories(dir / "assets");
-        fs::create_directories(dir / "templates");
+        MakeLevelFolder("anim");
         Write("settings.json", kSettings);
         Write("assets/anim.json", kAssets);
     }
     void TearDown() override {
         Levels::Close();
         AnimTest::TearDown();
-        fs::remove_all(dir);
-    }
-    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
-    static std::string Joined(const std::vector<std::string>& v) {
-        std::string s;
-        for (const auto& l : v) s += l + "\n";
-        return s;
+        RemoveLevelFolder();
     }
 };
 

@@ -11,6 +11,7 @@
 #include "platform/data/PersistentId.h"
 #include "platform/data/Reflection.h"
 #include "support/EngineTest.h"
+#include "support/LevelFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -102,15 +103,11 @@ const char* kPot = R"({"name": "Pot", "components": [{"type": "Kettle", "Spout":
     "Card": {"asset": "Card"}, "Cups": 2}],
   "children": [{"id": "spout", "name": "Spout", "transform": {"position": [0, 1, 0]}}]})";
 
-class LevelsTest : public EngineTest {
+class LevelsTest : public EngineTest, protected LevelFolder {
 protected:
-    fs::path dir;
     void SetUp() override {
         EngineTest::SetUp();
-        char tmpl[] = "/tmp/coffee-levels-XXXXXX";
-        dir = mkdtemp(tmpl);
-        fs::create_directories(dir / "templates");
-        fs::create_directories(dir / "assets");
+        MakeLevelFolder("levels");
         Write("settings.json", kSettings);
         Write("assets/menu.json", kAssets);
         Write("templates/Pot.json", kPot);
@@ -119,15 +116,7 @@ protected:
     void TearDown() override {
         Levels::Close();
         EngineTest::TearDown();
-        fs::remove_all(dir);
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        std::ofstream(dir / rel) << text;
-    }
-    std::string Joined(const std::vector<std::string>& v) {
-        std::string s;
-        for (auto& l : v) s += l + "\n";
-        return s;
+        RemoveLevelFolder();
     }
 };
 

@@ -15,6 +15,8 @@
 #include "platform/nav/NavGoal.h"
 #include "platform/nav/NavMesh.h"
 
+#include "support/LevelFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,13 +54,11 @@ const char* kScene = R"({"objects": [
      {"type": "NavGoal", "target": [0, 0, 5]}, {"type": "MeshAtStart"}]}
 ]})";
 
-class NavLevel : public EngineTest {
+class NavLevel : public EngineTest, protected LevelFolder {
 protected:
-    fs::path dir;
     void SetUp() override {
         EngineTest::SetUp();
-        char tmpl[] = "/tmp/coffee-nav-level-XXXXXX";
-        dir = mkdtemp(tmpl);
+        MakeLevelFolder("nav-level");
         Write("settings.json", kSettings);
         Write("walk.json", kScene);
     }
@@ -67,13 +67,7 @@ protected:
         EngineTest::TearDown();
         SceneManager::SetLoader(nullptr);
         Layers::Reset();
-        fs::remove_all(dir);
-    }
-    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
-    static std::string Joined(const std::vector<std::string>& v) {
-        std::string s;
-        for (const auto& l : v) s += l + "\n";
-        return s;
+        RemoveLevelFolder();
     }
     void Load() {
         ASSERT_TRUE(Levels::Open(dir.string())) << Joined(Levels::Problems());

@@ -10,6 +10,8 @@
 #include "platform/data/Levels.h"
 #include "platform/physics/TriggerLogger.h"
 
+#include "support/LevelFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,14 +41,11 @@ const char* kShop = R"({"objects": [
    "components": [{"type": "Rigidbody", "constraints": "FreezeAll"}, {"type": "BoxCollider", "enabled": false}]}
 ]})";
 
-class PhysicsLevelTest : public PhysicsSceneTest {
+class PhysicsLevelTest : public PhysicsSceneTest, protected LevelFolder {
 protected:
-    fs::path dir;
     void SetUp() override {
         PhysicsSceneTest::SetUp();
-        char tmpl[] = "/tmp/coffee-physics-XXXXXX";
-        dir = mkdtemp(tmpl);
-        fs::create_directories(dir / "templates");
+        MakeLevelFolder("physics");
         Write("settings.json", kSettings);
         Write("templates/Bean.json", kBean);
         Write("shop.json", kShop);
@@ -57,13 +56,7 @@ protected:
         Levels::Open(dir.string());
         Levels::Close();
         PhysicsSceneTest::TearDown();
-        fs::remove_all(dir);
-    }
-    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
-    static std::string Joined(const std::vector<std::string>& v) {
-        std::string s;
-        for (const auto& l : v) s += l + "\n";
-        return s;
+        RemoveLevelFolder();
     }
     void Load() {
         ASSERT_TRUE(Levels::Open(dir.string())) << Joined(Levels::Problems());

@@ -16,6 +16,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel3D.h"
 #include "support/EngineTest.h"
+#include "support/LevelFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,17 +30,13 @@ const char* kMaterials = R"({"assets": [
 const char* kCrate = R"({"name": "Crate", "components": [
   {"type": "MeshRenderer", "mesh": "Cube", "material": {"asset": "Wood"}, "color": "#ff0000"}]})";
 
-class RenderLevelTest : public EngineTest {
+class RenderLevelTest : public EngineTest, protected LevelFolder {
 protected:
-    fs::path dir;
     void SetUp() override {
         EngineTest::SetUp();
         Input::Reset();
         RenderService::SetRenderer(nullptr);
-        char tmpl[] = "/tmp/coffee-render-levels-XXXXXX";
-        dir = mkdtemp(tmpl);
-        fs::create_directories(dir / "templates");
-        fs::create_directories(dir / "assets");
+        MakeLevelFolder("render-levels");
         Write("settings.json", R"({"layers": ["Default"], "scenes": ["boot.json", "shop.json"]})");
         Write("assets/materials.json", kMaterials);
         Write("templates/Crate.json", kCrate);
@@ -48,13 +45,7 @@ protected:
     void TearDown() override {
         Levels::Close();
         EngineTest::TearDown();
-        fs::remove_all(dir);
-    }
-    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
-    static std::string Joined(const std::vector<std::string>& v) {
-        std::string s;
-        for (auto& l : v) s += l + "\n";
-        return s;
+        RemoveLevelFolder();
     }
 };
 
