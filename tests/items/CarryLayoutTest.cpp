@@ -27,7 +27,7 @@ TEST_F(CarryLayoutTest, ColumnLayoutPutsRingsOfItemsAroundTheBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.columns << " columns, index " << c.index);
         layout->ColumnCount = c.columns;
-        ExpectNear(layout->GetPos(c.index), c.expected);
+        ExpectNear(layout->GetPos(c.index), c.expected, kVecNearTolerance);
     }
 }
 
@@ -43,7 +43,7 @@ TEST_F(CarryLayoutTest, LineLayoutStacksColumnsUpwardsThenBackwards) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.columnMax << " per column, index " << c.index);
         layout->ColumnMax = c.columnMax;
-        ExpectNear(layout->GetPos(c.index), c.expected);
+        ExpectNear(layout->GetPos(c.index), c.expected, kVecNearTolerance);
     }
 }
 
@@ -58,7 +58,7 @@ TEST_F(CarryLayoutTest, LineLayoutStaysUprightInItsParentHoweverTheNodeIsTurned)
         hands->transform()->SetLocalRotation(Quat::Euler(turn));
         // Index 5 seen from the body: half up, half back, whatever the hands' own turn.
         Vec3 inBody = hands->transform()->LocalRotation() * layout->GetPos(5);
-        ExpectNear(inBody, {0, 0.5f, -0.5f});
+        ExpectNear(inBody, {0, 0.5f, -0.5f}, kVecNearTolerance);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Item templates and carriers built in code, for the item tests.
 #include <algorithm>
+#include "support/VecExpect.h"
 #include <string>
 #include <vector>
 
@@ -106,13 +107,4 @@ protected:
     static CarryData* Layout(Carrier* c, ItemCarryType t) { return c->CarryDatas.at(t).Get(); }
 };
 
-inline void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-#define EXPECT_VEC_NEAR(a, b) \
-    do {                      \
-        SCOPED_TRACE(#a);     \
-        ExpectNear(a, b);     \
-    } while (0)
+constexpr float kVecNearTolerance = 1e-5f;  // for EXPECT_VEC_NEAR

@@ -188,7 +188,7 @@ TEST(ItemTriLerp, BlendsThreePointsWithTClamped) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.t);
-        ExpectNear(Item::TriLerp(a, b, c, k.t), k.expected);
+        ExpectNear(Item::TriLerp(a, b, c, k.t), k.expected, kVecNearTolerance);
     }
 }
 

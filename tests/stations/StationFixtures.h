@@ -1,6 +1,7 @@
 #pragma once
 // Item templates, a catalogue, carriers and stations built in code, for the station tests.
 #include <memory>
+#include "support/VecExpect.h"
 #include <string>
 #include <vector>
 
@@ -147,13 +148,4 @@ protected:
     }
 };
 
-inline void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-#define EXPECT_VEC_NEAR(a, b) \
-    do {                      \
-        SCOPED_TRACE(#a);     \
-        ExpectNear(a, b);     \
-    } while (0)
+constexpr float kVecNearTolerance = 1e-4f;  // for EXPECT_VEC_NEAR

@@ -19,6 +19,7 @@
 #include "platform/render/TextLabel3D.h"
 #include "platform/render/TrailEffect.h"
 #include "support/EngineTest.h"
+#include "support/VecExpect.h"
 
 namespace {
 
@@ -39,11 +40,6 @@ protected:
         GameObject* go = GameObject::Create(name, parent);
         go->transform()->SetLocalPosition(position);
         return go;
-    }
-    static void ExpectNear(Vec3 a, Vec3 b, float tolerance = 1e-4f) {
-        EXPECT_NEAR(a.x, b.x, tolerance);
-        EXPECT_NEAR(a.y, b.y, tolerance);
-        EXPECT_NEAR(a.z, b.z, tolerance);
     }
 };
 
