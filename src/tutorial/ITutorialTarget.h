@@ -2,7 +2,8 @@
 // One step of the tutorial: an ordinary game object (a cash area, a pile, a tree, ...) that
 // also tells the tutorial where to point and when the player has done what it asks.
 //
-// The tutorial subscribes to OnTutorialStart before it calls OnTutorialTargeted, so a step
+// Each step keeps the two events as plain multicast lists, held here so every step has the
+// same pair. The tutorial subscribes to OnTutorialStart before it calls OnTutorialTargeted, so a step
 // whose precondition already holds may raise it at once, inside that call. Raising either
 // event with nobody listening does nothing.
 #include "platform/core/Event.h"
@@ -17,9 +18,9 @@ public:
     /// Width and height of the ground marker, scene units.
     virtual Vec2 PointerAreaSize() const = 0;
     /// Raised when the step actually begins (its precondition holds).
-    virtual Event<>& OnTutorialStart() = 0;
+    Event<> OnTutorialStart;
     /// Raised when the player has done what the step asks.
-    virtual Event<>& OnTutorialComplete() = 0;
+    Event<> OnTutorialComplete;
     /// The step is now the current one: check the precondition, raise OnTutorialStart once met.
     virtual void OnTutorialTargeted() = 0;
     /// Once at scene set-up for every step not yet done: hide or lock what waits its turn.
