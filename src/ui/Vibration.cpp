@@ -32,8 +32,8 @@ void Vibration::Awake() { SceneManager::DontDestroyOnLoad(gameObject()); }
 void Vibration::OnEnable() { SetUp(); }
 
 void Vibration::SetUp() {
-    unityPlayer.emplace("com.unity3d.player.UnityPlayer");
-    currentActivity = unityPlayer->GetStatic<JavaObject>("currentActivity");
+    sdlActivity.emplace("org.libsdl.app.SDLActivity");
+    currentActivity = sdlActivity->CallStatic<JavaObject>("getContext");
     vibrator = currentActivity.Call<JavaObject>("getSystemService", "vibrator");
     int api = JavaClass("android.os.Build$VERSION").GetStatic<int>("SDK_INT");
     if (api >= kEffectApi) {

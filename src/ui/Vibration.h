@@ -18,7 +18,7 @@
 class Vibration : public Behaviour {
     COFFEE_COMPONENT(Vibration, Behaviour)
 
-    static inline std::optional<JavaClass> unityPlayer;           ///< only used to reach the activity
+    static inline std::optional<JavaClass> sdlActivity;           ///< SDL's activity class, only used to reach the activity
     static inline JavaObject vibrator;                            ///< android.os.Vibrator service
     static inline JavaObject currentActivity;                     ///< the running activity
     static inline std::optional<JavaClass> vibrationEffectClass;  ///< API 26+ only

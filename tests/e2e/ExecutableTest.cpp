@@ -47,8 +47,15 @@ TEST_F(ExecutableTest, HeadlessRunOfTheDefaultLevelWritesStoreAndDump) {
         ASSERT_TRUE(o["path"].IsString());
         ASSERT_TRUE(o["active"].IsBool());
         ASSERT_EQ(o["position"].Size(), 3u);
+        ASSERT_TRUE(o["components"].IsArray()) << o["path"].AsString();
         levelLoad |= o["name"].AsString() == "LevelLoad";  // kept from the boot scene
-        gameplay |= o["name"].AsString() == "Floor";       // the gameplay scene was loaded
+        if (o["name"].AsString() == "Floor") {              // the gameplay scene was loaded
+            gameplay = true;
+            // Each component by its class name, in the order the level gives them.
+            ASSERT_EQ(o["components"].Size(), 2u);
+            EXPECT_EQ(o["components"][0].AsString(), "MeshRenderer");
+            EXPECT_EQ(o["components"][1].AsString(), "BoxCollider");
+        }
     }
     EXPECT_TRUE(levelLoad);
     EXPECT_TRUE(gameplay);

@@ -216,7 +216,7 @@ TEST_F(VibrationTest, APulseBeforeAnyVibrationObjectStillReachesTheMotor) {
     AndroidDevice::Configure({26, true, true});
     Vibration::CreateOneShot(25);
     EXPECT_EQ(Record(), Strings{kDefaultShot25});
-    EXPECT_EQ(Vibration::currentActivity.ClassName(), "com.unity3d.player.UnityPlayerActivity");
+    EXPECT_EQ(Vibration::currentActivity.ClassName(), "org.libsdl.app.SDLActivity");
     EXPECT_EQ(Vibration::vibrator.ClassName(), "android.os.Vibrator");
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kActivity = "com.unity3d.player.UnityPlayerActivity";
+const char* const kActivity = "org.libsdl.app.SDLActivity";
 const char* const kVibrator = "android.os.Vibrator";
 const char* const kEffect = "android.os.VibrationEffect";
 constexpr int kEffectApi = 26;  // VibrationEffect, vibrate(effect), hasAmplitudeControl()
@@ -113,11 +113,10 @@ std::vector<JavaClassDef> BuildClasses() {
     using T = JavaType;
     std::vector<JavaClassDef> classes;
 
-    JavaClassDef player{"com.unity3d.player.UnityPlayer", 1, {}, {}, {}};
-    player.staticFields.push_back({"currentActivity", T::Object, [] { return JavaValue(Activity()); }});
-    classes.push_back(std::move(player));
-
+    // SDL's activity hands out the running activity (a Context) through its static getContext().
     JavaClassDef activity{kActivity, 1, {}, {}, {}};
+    activity.staticMethods.push_back(
+        {"getContext", {}, T::Object, 1, [](JavaInstance*, const std::vector<JavaValue>&) { return JavaValue(Activity()); }});
     activity.methods.push_back({"getSystemService", {P(T::String)}, T::Object, 1,
                                 [](JavaInstance*, const std::vector<JavaValue>& args) -> JavaValue {
                                     const std::string& service = Arg<std::string>(args, 0);

@@ -2,8 +2,8 @@
 // An object on the (emulated) Android side, and the values that cross the bridge. Code
 // written against it reads like the engine's Java bridge on a phone:
 //
-//     JavaObject activity = JavaClass("com.unity3d.player.UnityPlayer")
-//                               .GetStatic<JavaObject>("currentActivity");
+//     JavaObject activity = JavaClass("org.libsdl.app.SDLActivity")
+//                               .CallStatic<JavaObject>("getContext");
 //     JavaObject vibrator = activity.Call<JavaObject>("getSystemService", "vibrator");
 //     vibrator.Call("vibrate", int64_t{40});
 //

@@ -27,7 +27,7 @@ const char* UsageText() {
            "  --fps 30|60           frame rate (default 60; 30 saves battery)\n"
            "  --screenshot FILE     write a PNG of the frame at --at seconds, then quit\n"
            "  --at SECONDS          game time of the screenshot (default 1)\n"
-           "  --dump-scene FILE     write every object (path, name, tag, active, position) as JSON at the end\n"
+           "  --dump-scene FILE     write every object (path, name, tag, active, position, components) as JSON at the end\n"
            "  --check-level FILE    check a level file and print its problems (exit 1) or \"ok\"\n"
            "  --help                this text\n";
 }

@@ -11,6 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/data/Levels.h"
+#include "platform/data/Reflection.h"
 #include "platform/data/Value.h"
 #include "platform/prefs/Prefs.h"
 
@@ -30,6 +31,10 @@ void DumpObject(GameObject* go, Value& out) {
     // Rounded to 0.1 mm so dumps compare cleanly between runs and read well.
     auto r = [](float f) { return Value(std::round(double(f) * 1e4) / 1e4); };
     o.Set("position", Value::MakeArray({r(p.x), r(p.y), r(p.z)}));
+    // By class name, so a level designer sees what a running level holds.
+    Value components = Value::MakeArray();
+    for (const auto& c : go->Components()) components.Push(Value(c->GetTypeInfo().name));
+    o.Set("components", std::move(components));
     out.Push(std::move(o));
     for (Transform* c : go->transform()->Children()) DumpObject(c->gameObject(), out);
 }

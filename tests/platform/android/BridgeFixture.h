@@ -14,7 +14,7 @@ protected:
     void TearDown() override { AndroidDevice::Configure({}); }
 
     static JavaObject VibratorService() {
-        JavaObject activity = JavaClass("com.unity3d.player.UnityPlayer").GetStatic<JavaObject>("currentActivity");
+        JavaObject activity = JavaClass("org.libsdl.app.SDLActivity").CallStatic<JavaObject>("getContext");
         return activity.Call<JavaObject>("getSystemService", "vibrator");
     }
     static int SdkInt() { return JavaClass("android.os.Build$VERSION").GetStatic<int>("SDK_INT"); }

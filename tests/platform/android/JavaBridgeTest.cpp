@@ -4,11 +4,11 @@
 namespace {
 
 TEST_F(BridgeFixture, ObjectsAreTheSameEachTimeTheyAreFetched) {
-    JavaClass player("com.unity3d.player.UnityPlayer");
-    JavaObject a = player.GetStatic<JavaObject>("currentActivity");
-    JavaObject b = player.GetStatic<JavaObject>("currentActivity");
+    JavaClass sdl("org.libsdl.app.SDLActivity");
+    JavaObject a = sdl.CallStatic<JavaObject>("getContext");
+    JavaObject b = sdl.CallStatic<JavaObject>("getContext");
     EXPECT_EQ(a, b);
-    EXPECT_EQ(a.ClassName(), "com.unity3d.player.UnityPlayerActivity");
+    EXPECT_EQ(a.ClassName(), "org.libsdl.app.SDLActivity");
     EXPECT_EQ(VibratorService(), VibratorService());
     EXPECT_EQ(VibratorService().ClassName(), "android.os.Vibrator");
     EXPECT_NE(a, JavaObject{});
@@ -22,8 +22,8 @@ TEST_F(BridgeFixture, ArgumentsNeedTheExactJavaTypes) {
                              "vibrate(long[], int), vibrate(VibrationEffect)"));
     vibrator.Call("vibrate", std::vector<int>{0, 30}, -1);
     EXPECT_TRUE(log.Contains("vibrate(int[], int)"));
-    vibrator.Call("vibrate", JavaClass("com.unity3d.player.UnityPlayer").GetStatic<JavaObject>("currentActivity"));
-    EXPECT_TRUE(log.Contains("vibrate(UnityPlayerActivity)"));
+    vibrator.Call("vibrate", JavaClass("org.libsdl.app.SDLActivity").CallStatic<JavaObject>("getContext"));
+    EXPECT_TRUE(log.Contains("vibrate(SDLActivity)"));
     EXPECT_TRUE(AndroidDevice::VibratorCalls().empty());
 
     // Every C++ spelling of a Java long works.
@@ -31,7 +31,7 @@ TEST_F(BridgeFixture, ArgumentsNeedTheExactJavaTypes) {
     vibrator.Call("vibrate", 30LL);
     vibrator.Call("vibrate", int64_t{31});
     vibrator.Call("vibrate", std::vector<long long>{0, 32}, 0);
-    JavaObject activity = JavaClass("com.unity3d.player.UnityPlayer").GetStatic<JavaObject>("currentActivity");
+    JavaObject activity = JavaClass("org.libsdl.app.SDLActivity").CallStatic<JavaObject>("getContext");
     EXPECT_FALSE(activity.Call<JavaObject>("getSystemService", std::string("vibrator")).IsNull());
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(RecordText(), (std::vector<std::string>{"vibrate(30)", "vibrate(31)", "vibrate([0, 32], 0)"}));
@@ -72,7 +72,7 @@ TEST_F(BridgeFixture, UnknownNamesAreReportedAndGiveEmptyValues) {
         {[] { EXPECT_TRUE(VibratorService().Call<JavaObject>("getSystemService", "vibrator").IsNull()); },
          "android: android.os.Vibrator has no method 'getSystemService'"},
         {[] {
-             JavaObject activity = JavaClass("com.unity3d.player.UnityPlayer").GetStatic<JavaObject>("currentActivity");
+             JavaObject activity = JavaClass("org.libsdl.app.SDLActivity").CallStatic<JavaObject>("getContext");
              EXPECT_TRUE(activity.Call<JavaObject>("getSystemService", "location").IsNull());
          },
          "android: the emulated device has no system service 'location'"},
