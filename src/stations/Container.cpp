@@ -10,6 +10,7 @@
 #include "platform/data/Reflection.h"
 #include "platform/physics/Collider.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/TextLabel3D.h"
 
 namespace {
 // How long the count label stays up after the player walks off, seconds.
@@ -165,23 +166,24 @@ void Container::SetMaxAmount(int Amount) {
 
 // ---- label and warning -----------------------------------------------------------------
 
-void Container::ShowNode(const Ref<GameObject>& node, bool show) {
+void Container::ShowNode(GameObject* node, bool show) {
     if (node) node->SetActive(show);
 }
 
-void Container::SetCounterText(std::string text) {
-    // Kept here until a 3D text component exists to push it to; Num_txt's label reads it.
-    Num_text = std::move(text);
+void Container::SetCounterText(const std::string& text) {
+    if (TextLabel3D* label = Num_txt.Get()) label->SetText(text);
 }
+
+std::string Container::CounterText() const { return Num_txt ? Num_txt->text : std::string(); }
 
 void Container::UpdateUI() {
     const bool empty = ContainedItems.empty();
-    ShowNode(EmptyWarning, empty);
+    ShowNode(EmptyWarning.Get(), empty);
     SetCounterText(std::to_string(StackSize()) + "/" + std::to_string(MaxAmount));
-    ShowNode(Num_txt, !empty && HasPlayer);
+    ShowNode(Num_txt ? Num_txt->gameObject() : nullptr, !empty && HasPlayer);
 }
 
-void Container::DeactiveCounter() { ShowNode(Num_txt, false); }
+void Container::DeactiveCounter() { ShowNode(Num_txt ? Num_txt->gameObject() : nullptr, false); }
 
 // ---- carriers --------------------------------------------------------------------------
 
@@ -259,7 +261,7 @@ void Container::Disengage(size_t index) {
     StopRoutine(entry.routine);
     if (IItemContainer* c = entry.carrier.Get()) c->RemoveFromDepleteCallBack(Callback());
     if (entry.isPlayer) {
-        if (Num_txt && Num_txt->ActiveSelf()) Invoke("DeactiveCounter", kCounterLinger);
+        if (Num_txt && Num_txt->gameObject()->ActiveSelf()) Invoke("DeactiveCounter", kCounterLinger);
         HasPlayer = false;
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/core/Routine.h"
 
 class ItemTypeData;
+class TextLabel3D;
 
 class Container : public Behaviour, public IItemContainer {
     COFFEE_COMPONENT(Container, Behaviour)
@@ -36,8 +37,7 @@ class Container : public Behaviour, public IItemContainer {
     Wait::EndOfFrame FrameWait;                 ///< what an idle transfer routine waits for
     Wait::Seconds DepleteDelay{0};              ///< DepleteRate, as taken when the container was created
     std::vector<Ref<Item>> ContainedItems;      ///< held items, top = back(); items still flying in count
-    Ref<GameObject> Num_txt;                    ///< the count label's node (shown near the player)
-    std::string Num_text;                       ///< what the count label reads, "3/12"
+    Ref<TextLabel3D> Num_txt;                   ///< the count label, "3/12" (shown near the player)
     Ref<GameObject> EmptyWarning;               ///< shown while the container is empty
     Ref<ItemTypeData> TypeData;                 ///< catalogue that re-creates saved items
     Ref<GameObject> TargetGUID;                 ///< the object whose guid keys the saved count (this one or another)
@@ -82,8 +82,8 @@ class Container : public Behaviour, public IItemContainer {
     // id + "_Container_" + type name, id from TargetGUID's object; empty without a guid.
     std::string SaveKey() const;
     bool IsEngaged(const IItemContainer* carrier) const;
-    // The label text as shown; a 3D text component on Num_txt reads it from here.
-    const std::string& CounterText() const { return Num_text; }
+    // What the count label reads ("" without a label).
+    std::string CounterText() const;
 
     void Awake() override;
     void Start() override;
@@ -95,8 +95,8 @@ protected:
     // Whether Getpos can give a position right now. Grids always can (an index past the
     // grid wraps); slot lists run out.
     virtual bool HasFreePosition() const { return true; }
-    void SetCounterText(std::string text);
-    void ShowNode(const Ref<GameObject>& node, bool show);
+    void SetCounterText(const std::string& text);
+    void ShowNode(GameObject* node, bool show);
     Item* PopItem();
 
 private:
@@ -121,9 +121,8 @@ private:
 // exits, so OnDisable lets go of every carrier; those still standing inside engage again
 // when it comes back. A carrier destroyed inside arrives as a null exit and is dropped.
 //
-// The count label: Num_txt is the label's node (shown and hidden here) and Num_text the
-// line it shows ("3/12"). A 3D text component on that node reads CounterText(); when one
-// exists, SetCounterText is the single place that would push the text to it.
+// The count label: Num_txt is a world text label; its node is shown and hidden here and its
+// text is the count ("3/12").
 //
 // Saving: the key is TargetGUID's guid, not the container's own, so a factory's intake
 // keys by the factory. The level checker asks for that guid on objects placed in a scene;

@@ -18,5 +18,5 @@ void Container_Grid_Layer::Reflect(TypeBuilder<Container_Grid_Layer>& t) {
 void Container_Grid_Layer::UpdateGraphic() {
     const int size = StackSize();
     const int top = size == 0 || ColumnCount < 1 ? -1 : size / ColumnCount;
-    for (size_t i = 0; i < TotalDisks.size(); ++i) ShowNode(TotalDisks[i], int(i) <= top);
+    for (size_t i = 0; i < TotalDisks.size(); ++i) ShowNode(TotalDisks[i].Get(), int(i) <= top);
 }

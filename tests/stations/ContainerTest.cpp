@@ -5,6 +5,7 @@
 #include "stations/Container_Grid.h"
 #include "stations/Container_Grid_Layer.h"
 #include "stations/Container_PreDefiend.h"
+#include "platform/render/RenderService.h"
 
 REGISTER_COMPONENT(StationCarrier)
 void StationCarrier::Reflect(TypeBuilder<StationCarrier>&) {}
@@ -45,6 +46,15 @@ protected:
         Frames(3);
     }
     static Collider* Body(Carrier* carrier) { return carrier->GetComponent<Collider>(); }
+    // The world labels a frame draws now, as the renderer gets them.
+    static std::vector<std::string> DrawnLabels() {
+        RenderFrame frame;
+        RenderService::Get().Gather(frame, 0);
+        std::vector<std::string> texts;
+        for (const WorldTextDraw& label : frame.labels) texts.push_back(label.text);
+        return texts;
+    }
+    using Texts = std::vector<std::string>;
 };
 
 TEST_F(ContainerTest, AStandingCarrierUnloadsOneItemPerDepleteRateBetweenStartAndStop) {
@@ -212,22 +222,21 @@ TEST_F(ContainerTest, LabelAndWarningFollowTheCountAndThePlayer) {
     Container_Grid* c = Intake(10);
     EXPECT_EQ(c->CounterText(), "0/10");
     EXPECT_TRUE(c->EmptyWarning->ActiveSelf());
-    EXPECT_FALSE(c->Num_txt->ActiveSelf());
+    EXPECT_EQ(DrawnLabels(), Texts{});
 
     // Far from the volume: the trigger callbacks below are the only ones it gets.
     StationCarrier* player = MakeCarrier({50, 0, 0}, 10, true);
     Load(player, beanTmpl, 1);
     c->OnTriggerEnter(Body(player));
     EXPECT_TRUE(c->HasPlayer);
-    EXPECT_FALSE(c->Num_txt->ActiveSelf());  // nothing to count yet
+    EXPECT_EQ(DrawnLabels(), Texts{});  // nothing to count yet
 
     player->CallDepleteCallBack(true);
     Frames(6);
     EXPECT_EQ(c->StackSize(), 1);
-    EXPECT_EQ(c->CounterText(), "0/10");  // the label changes when the bean lands
+    EXPECT_EQ(DrawnLabels(), Texts{});  // the label comes up when the bean lands
     Frames(13);
-    EXPECT_EQ(c->CounterText(), "1/10");
-    EXPECT_TRUE(c->Num_txt->ActiveSelf());
+    EXPECT_EQ(DrawnLabels(), Texts{"1/10"});
     EXPECT_FALSE(c->EmptyWarning->ActiveSelf());
 
     // Leaving keeps the label up for one more second.
@@ -235,31 +244,39 @@ TEST_F(ContainerTest, LabelAndWarningFollowTheCountAndThePlayer) {
     EXPECT_FALSE(c->HasPlayer);
     EXPECT_TRUE(c->IsInvoking("DeactiveCounter"));
     Frames(59);
-    EXPECT_TRUE(c->Num_txt->ActiveSelf());
+    EXPECT_EQ(DrawnLabels(), Texts{"1/10"});
     Frames(1);
-    EXPECT_FALSE(c->Num_txt->ActiveSelf());
+    EXPECT_EQ(DrawnLabels(), Texts{});
 
     // Coming back within that second cancels the hiding.
     c->OnTriggerEnter(Body(player));
-    EXPECT_TRUE(c->Num_txt->ActiveSelf());
+    EXPECT_EQ(DrawnLabels(), Texts{"1/10"});
     c->OnTriggerExit(Body(player));
     Frames(30);
     c->OnTriggerEnter(Body(player));
     EXPECT_FALSE(c->IsInvoking("DeactiveCounter"));
     Frames(60);
-    EXPECT_TRUE(c->Num_txt->ActiveSelf());
+    EXPECT_EQ(DrawnLabels(), Texts{"1/10"});
 
     // A worker never brings the label up.
     c->OnTriggerExit(Body(player));
     Frames(60);
     StationCarrier* worker = MakeCarrier({-50, 0, 0});
     c->OnTriggerEnter(Body(worker));
-    EXPECT_FALSE(c->Num_txt->ActiveSelf());
+    EXPECT_EQ(DrawnLabels(), Texts{});
 
-    // Emptied by a consumer: the warning is back.
+    // Emptied by a consumer: the warning is back, and the player sees the new count.
     c->GetItem();
     EXPECT_TRUE(c->EmptyWarning->ActiveSelf());
-    EXPECT_EQ(c->CounterText(), "0/10");
+    c->OnTriggerEnter(Body(player));
+    c->PutItem(beanTmpl->Create(nullptr, Vec3::Zero()));
+    Frames(14);
+    EXPECT_EQ(DrawnLabels(), Texts{"1/10"});
+    c->GetItem();
+    c->PutItem(beanTmpl->Create(nullptr, Vec3::Zero()));
+    c->PutItem(beanTmpl->Create(nullptr, Vec3::Zero()));
+    Frames(14);
+    EXPECT_EQ(DrawnLabels(), Texts{"2/10"});
 }
 
 TEST_F(ContainerTest, ACarrierWithTwoVolumesLeavesWhenTheLastOneDoes) {

@@ -19,6 +19,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/TextLabel3D.h"
 #include "support/EngineTest.h"
 
 // A carrier that can say it is the player, and whose AutoDeplete switch tests can flip.
@@ -134,7 +135,7 @@ protected:
         GameObject* label = GameObject::CreateDetached("Count");
         label->transform()->SetParent(go->transform(), false);
         label->SetActive(false);
-        c->Num_txt = label;
+        c->Num_txt = label->AddComponent<TextLabel3D>();
         GameObject* warning = GameObject::CreateDetached("Empty");
         warning->transform()->SetParent(go->transform(), false);
         c->EmptyWarning = warning;
