@@ -49,7 +49,7 @@ TEST_F(ExecutableTest, HeadlessRunOfTheDefaultLevelWritesStoreAndDump) {
         ASSERT_EQ(o["position"].Size(), 3u);
         ASSERT_TRUE(o["components"].IsArray()) << o["path"].AsString();
         levelLoad |= o["name"].AsString() == "LevelLoad";  // kept from the boot scene
-        if (o["name"].AsString() == "Floor") {              // the gameplay scene was loaded
+        if (o["path"].AsString() == "Floor") {              // the gameplay scene was loaded
             gameplay = true;
             // Each component by its class name, in the order the level gives them.
             ASSERT_EQ(o["components"].Size(), 2u);
