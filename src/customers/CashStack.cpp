@@ -1,7 +1,6 @@
 #include "customers/CashStack.h"
 
 #include "platform/data/Reflection.h"
-#include "platform/data/Value.h"
 #include "platform/physics/Collider.h"
 #include "ui/Vibration.h"
 
@@ -25,7 +24,7 @@ void CashStack::Reflect(TypeBuilder<CashStack>& t) {
             ctx.Problem(who + "CellsCount needs at least 1 slot along each axis, is [" + std::to_string(s.CellsCount.x) +
                         ", " + std::to_string(s.CellsCount.y) + ", " + std::to_string(s.CellsCount.z) + "]");
         if (s.DepleteRate < 0)
-            ctx.Problem(who + "DepleteRate must be 0 or more seconds, is " + Value(s.DepleteRate).ToJson());
+            ctx.Problem(who + "DepleteRate must be 0 or more seconds between two notes");
         if (!s.PopUp) ctx.Problem(who + "needs PopUp, the MoneyPopUp template of the floating sum");
         bool hasVolume = false;
         for (Collider* col : s.gameObject()->GetComponents<Collider>()) hasVolume = hasVolume || col->isTrigger;

@@ -1,6 +1,7 @@
 #include "production/Tree.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "frame/LevelLoad.h"
 #include "platform/anim/AnimationClip.h"
@@ -9,7 +10,6 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/data/Reflection.h"
-#include "platform/data/Value.h"
 #include "platform/input/Input.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -30,6 +30,13 @@ constexpr float kCollectDelay = 0.4f;
 constexpr int kShortcutDropCount = 2;
 // A growth is due once SpawnRate has passed, not a frame later for float noise.
 constexpr double kTimeTolerance = 1e-4;
+
+// Level values as the designer wrote them (0.6, not 0.6000000238418579).
+std::string Number(float v) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    return std::string(text, end);
+}
 
 bool HasEvent(const AnimationClip& clip, const std::string& method) {
     return std::any_of(clip.events.begin(), clip.events.end(),
@@ -52,13 +59,13 @@ void Tree::Reflect(TypeBuilder<Tree>& t) {
         const std::string who = "'" + tree.Name() + "' (Tree): ";
         if (!(tree.NoiseSpeed > 0))
             ctx.Problem(who + "NoiseSpeed must be more than 0 (offset units per second), is " +
-                        Value(tree.NoiseSpeed).ToJson() + ": the shake would never end");
+                        Number(tree.NoiseSpeed) + ": the shake would never end");
         if (!(tree.TextureOffset.x > tree.TextureOffset.y))
-            ctx.Problem(who + "TextureOffset.x (where the shake starts, " + Value(tree.TextureOffset.x).ToJson() +
-                        ") must be above TextureOffset.y (where it ends, " + Value(tree.TextureOffset.y).ToJson() +
+            ctx.Problem(who + "TextureOffset.x (where the shake starts, " + Number(tree.TextureOffset.x) +
+                        ") must be above TextureOffset.y (where it ends, " + Number(tree.TextureOffset.y) +
                         "): the shake scrolls downward");
         if (tree.TextureOffset.y > 0)
-            ctx.Problem(who + "TextureOffset.y must be 0 or less, is " + Value(tree.TextureOffset.y).ToJson() +
+            ctx.Problem(who + "TextureOffset.y must be 0 or less, is " + Number(tree.TextureOffset.y) +
                         ": the beans drop at 0.7 * y, which the shake would never reach");
         if (tree.ItemPoints.size() < 2)
             ctx.Problem(who + "ItemPoints needs at least 2 points, has " + std::to_string(tree.ItemPoints.size()) +
