@@ -45,8 +45,9 @@ Tip* Tip::Create(Vec3 position, int value) {
 }
 
 void Tip::OnTriggerEnter(Collider* other) {
-    // Several of the player's volumes may touch it in one step: it pays once.
-    if (!other || !other->CompareTag("Player") || !gameObject()->ActiveInHierarchy()) return;
+    // Several of the player's volumes may touch it in one step; once it is switched off
+    // below, the others' touches no longer reach it, so it pays once.
+    if (!other || !other->CompareTag("Player")) return;
     const Vec3 at = transform()->Position();
     if (Popup_pref) Popup_pref->Create(at + Vec3::Up() * kPopupHeight, Value);
     if (UIManager* wallet = UIManager::Instance.Get())
