@@ -19,7 +19,8 @@
 
 namespace {
 constexpr const char* kPopClip = "Tree_Pop";
-constexpr const char* kMask = "_MaskTexture";
+// Built once: the shake sets it every frame.
+const std::string kMask = "_MaskTexture";
 // Share of TextureOffset.y the scroll must pass before the beans fall.
 constexpr float kDropPoint = 0.7f;
 // Speed of a falling bean, metres per second, outward and upward from the trunk.
