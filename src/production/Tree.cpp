@@ -11,6 +11,7 @@
 #include "platform/core/Time.h"
 #include "platform/data/Reflection.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
@@ -76,6 +77,12 @@ void Tree::Reflect(TypeBuilder<Tree>& t) {
         if (!tree.Spawner) ctx.Problem(who + "needs Spawner, the ItemSpawner_PreDefined that grows its beans");
         if (!tree.Renderer) ctx.Problem(who + "needs Renderer, the crown whose \"_MaskTexture\" shows the shake");
         if (!tree.Graphics) ctx.Problem(who + "needs Graphics, the visuals shown when it comes alive");
+        // Sticks strike, and the player swings at, only "Tree"-tagged volumes.
+        bool struckVolume = false;
+        for (Collider* col : tree.gameObject()->GetComponentsInChildren<Collider>(true))
+            struckVolume = struckVolume || (col->isTrigger && col->CompareTag("Tree"));
+        if (!struckVolume)
+            ctx.Problem(who + "needs a trigger Collider tagged \"Tree\" on its object or a child: no stick could strike it");
         auto* clips = tree.GetComponent<ClipPlayer>();
         AnimationClip* pop = clips ? clips->FindClip(kPopClip) : nullptr;
         if (!clips) {

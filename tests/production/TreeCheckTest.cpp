@@ -19,6 +19,7 @@ struct TreeJson {
                           "events": [{"time": 0.5, "method": "SpawnItems"}]})";
     std::string stick = R"({"type": "TreeHit", "DropCount": 2, "Host": {"ref": "worker"}})";
     bool stickVolume = true;
+    std::string tag = "Tree";
 };
 
 class TreeCheckTest : public EngineTest, protected LevelFolder {
@@ -44,7 +45,7 @@ protected:
             {"type": "AnimationClip", "name": "Tree_Shake", "length": 0.4}, )" + t.pop + "]}");
         const std::string stickVolume = t.stickVolume ? R"({"type": "BoxCollider", "isTrigger": true},)" : "";
         Write("shop.json", R"({"objects": [
-          {"name": "Tree", "tag": "Tree", "layer": "Tree", "components": [
+          {"name": "Tree", "tag": ")" + t.tag + R"(", "layer": "Tree", "components": [
              {"type": "BoxCollider", "isTrigger": true, "size": [2, 3, 2]},
              {"type": "ClipPlayer", "playAutomatically": false, "defaultClip": {"asset": "Tree_Shake"},
               "clips": )" + t.clips + R"(},
@@ -100,6 +101,8 @@ TEST_F(TreeCheckTest, EachMistakeIsNamedWithItsPlace) {
     add("a pop that never starts growth",
         [](TreeJson& j) { j.pop = R"({"type": "AnimationClip", "name": "Tree_Pop", "length": 0.5})"; },
         {tree + "its \"Tree_Pop\" clip needs an event calling \"SpawnItems\""});
+    add("a volume no stick strikes", [](TreeJson& j) { j.tag = "Untagged"; },
+        {tree + "needs a trigger Collider tagged \"Tree\" on its object or a child"});
     add("a stick without volume, host or beans", [](TreeJson& j) {
             j.stickVolume = false;
             j.stick = R"({"type": "TreeHit", "DropCount": 0})";
