@@ -21,7 +21,7 @@ class CountingPile : public CashStack {
     void FullDeplete() override { ++fullDepletes; }
 };
 
-struct PileSpec {
+struct PileShape {
     std::string name = "Pile";
     Vec3 position;
     Vec3Int cells{2, 3, 2};
@@ -64,19 +64,19 @@ protected:
 
     // A pile on the floor whose trigger volume covers its footprint, wired before it wakes.
     template <class T = CountingPile>
-    T* MakePile(const PileSpec& spec = {}) {
-        GameObject* go = GameObject::Create(spec.name);
+    T* MakePile(const PileShape& shape = {}) {
+        GameObject* go = GameObject::Create(shape.name);
         go->SetActive(false);
-        go->transform()->SetPosition(spec.position);
+        go->transform()->SetPosition(shape.position);
         auto* volume = go->AddComponent<BoxCollider>();
         volume->isTrigger = true;
-        const Vec3 extent{spec.size.x * float(spec.cells.x), 1.0f, spec.size.z * float(spec.cells.z)};
+        const Vec3 extent{shape.size.x * float(shape.cells.x), 1.0f, shape.size.z * float(shape.cells.z)};
         volume->size = extent;
         volume->center = {extent.x / 2, 0.5f, -extent.z / 2};
         T* pile = go->AddComponent<T>();
-        pile->CellsCount = spec.cells;
-        pile->Size = spec.size;
-        pile->DepleteRate = spec.rate;
+        pile->CellsCount = shape.cells;
+        pile->Size = shape.size;
+        pile->DepleteRate = shape.rate;
         pile->PopUp = popupTemplate;
         go->SetActive(true);
         return pile;

@@ -13,11 +13,11 @@ void CountingPile::Reflect(TypeBuilder<CountingPile>&) {}
 namespace {
 
 TEST_F(PileTest, NotesTakeSlotsAlongXThenTowardsMinusZThenUpwardsAndRepeatPastTheTop) {
-    PileSpec spec;
-    spec.position = {10, 0, 5};
-    spec.cells = {2, 2, 2};
-    spec.size = {0.5f, 0.1f, 0.3f};
-    CashStack* pile = MakePile(spec);
+    PileShape shape;
+    shape.position = {10, 0, 5};
+    shape.cells = {2, 2, 2};
+    shape.size = {0.5f, 0.1f, 0.3f};
+    CashStack* pile = MakePile(shape);
     pile->transform()->SetEulerAngles({0, 90, 0});  // piles lie along the world axes, whatever their turn
     const Vec3 expected[] = {{10.25f, 0, 4.85f},   {10.75f, 0, 4.85f},   {10.25f, 0, 4.55f},
                              {10.75f, 0, 4.55f},   {10.25f, 0.1f, 4.85f}, {10.75f, 0.1f, 4.85f},
@@ -102,10 +102,10 @@ TEST_F(PileTest, NotesThrownWhileItEmptiesJoinTheLabelAndTheSameRun) {
 
 TEST_F(PileTest, ALabelCountsOnWhileItShowsAndANewOneComesOnceItWentBackToItsPool) {
     MakeHud();
-    PileSpec a;
+    PileShape a;
     a.name = "A";
     CountingPile* pileA = MakePile(a);
-    PileSpec b;
+    PileShape b;
     b.name = "B";
     b.position = {10, 0, 0};
     CountingPile* pileB = MakePile(b);
@@ -149,7 +149,7 @@ TEST_F(PileTest, ALabelCountsOnWhileItShowsAndANewOneComesOnceItWentBackToItsPoo
 TEST_F(PileTest, AnEmptyPileOrSomebodyElseWalkingInStartsNothing) {
     MakeHud();
     CountingPile* empty = MakePile();
-    PileSpec full;
+    PileShape full;
     full.name = "Full";
     full.position = {10, 0, 0};
     CountingPile* pile = MakePile(full);

@@ -43,7 +43,7 @@ protected:
     void SetAutoDeplete(bool) override {}
 };
 
-struct TreeSpec {
+struct TreeShape {
     std::string name = "Tree";
     Vec3 position;
     int points = 3;
@@ -139,11 +139,11 @@ protected:
 
     // Wired up inactive and then switched on, as the loader places a tree: dormant, its
     // graphics hidden, until something activates it.
-    Tree* MakeTree(const TreeSpec& spec = {}) {
-        GameObject* root = GameObject::Create(spec.name);
+    Tree* MakeTree(const TreeShape& shape = {}) {
+        GameObject* root = GameObject::Create(shape.name);
         root->SetActive(false);
-        root->SetTag(spec.tag);
-        root->transform()->SetPosition(spec.position);
+        root->SetTag(shape.tag);
+        root->transform()->SetPosition(shape.position);
         auto* volume = root->AddComponent<BoxCollider>();
         volume->isTrigger = true;
         volume->size = {2, 3, 2};
@@ -160,9 +160,9 @@ protected:
         look->mesh = PrimitiveMesh::Sphere;
         look->SetSharedMaterial(crownLook);
         std::vector<Ref<Transform>> points;
-        for (int i = 0; i < spec.points; ++i) {
+        for (int i = 0; i < shape.points; ++i) {
             GameObject* p = GameObject::Create("Point" + std::to_string(i), crown->transform());
-            const float a = 6.2831853f * float(i) / float(spec.points);
+            const float a = 6.2831853f * float(i) / float(shape.points);
             p->transform()->SetLocalPosition({kPointRadius * std::cos(a), kCrownHeight, kPointRadius * std::sin(a)});
             points.push_back(p->transform());
         }
@@ -173,11 +173,11 @@ protected:
 
         auto* tree = root->AddComponent<Tree>();
         tree->Renderer = look;
-        tree->TextureOffset = spec.offset;
-        tree->NoiseSpeed = spec.noiseSpeed;
+        tree->TextureOffset = shape.offset;
+        tree->NoiseSpeed = shape.noiseSpeed;
         tree->Spawner = spawner;
         tree->ItemPoints = points;
-        tree->SpawnRate = spec.spawnRate;
+        tree->SpawnRate = shape.spawnRate;
         tree->TreeHitps = leaves;
         tree->Graphics = graphics;
         root->SetActive(true);

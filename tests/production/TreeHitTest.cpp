@@ -60,15 +60,15 @@ TEST_F(TreeHitTest, TheSwingOpensTheVolumeAndATreeInItDropsForTheHostWithABuzzFo
         SCOPED_TRACE(c.who);
         const Vec3 at{x += 20, 0, 0};
         Swinger s = MakeSwinger(at, c.player);
-        TreeSpec spec;
-        spec.name = std::string("Tree by ") + c.who;
-        spec.position = at + Vec3{0, 0, 1.5f};  // its volume covers the stick's reach
-        spec.points = 4;
-        Tree* tree = MakeTree(spec);
+        TreeShape shape;
+        shape.name = std::string("Tree by ") + c.who;
+        shape.position = at + Vec3{0, 0, 1.5f};  // its volume covers the stick's reach
+        shape.points = 4;
+        Tree* tree = MakeTree(shape);
         // A tree's component on a volume that is not tagged "Tree" is not struck.
-        spec.name += " (untagged)";
-        spec.tag = "Untagged";
-        Tree* untagged = MakeTree(spec);
+        shape.name += " (untagged)";
+        shape.tag = "Untagged";
+        Tree* untagged = MakeTree(shape);
         Frames(1);
         tree->Activate(false);
         untagged->Activate(false);

@@ -205,11 +205,11 @@ TEST_F(TreeTest, ADropTakesTheOldestBeansAndNeverMoreThanHang) {
     float x = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE("points " + std::to_string(c.points) + ", DropCount " + std::to_string(c.dropCount));
-        TreeSpec spec;
-        spec.name = "Tree" + std::to_string(int(x));
-        spec.position = {x += 10, 0, 0};
-        spec.points = c.points;
-        Tree* tree = MakeTree(spec);
+        TreeShape shape;
+        shape.name = "Tree" + std::to_string(int(x));
+        shape.position = {x += 10, 0, 0};
+        shape.points = c.points;
+        Tree* tree = MakeTree(shape);
         Frames(1);
         tree->Activate(false);
         const std::vector<Ref<Item>> before = tree->CurrentItems;
@@ -310,10 +310,10 @@ TEST_F(TreeTest, TheSpaceKeyShakesEveryLiveTreeForThePlayerTwoBeansAtATime) {
     };
     Floor();
     PlayerController* player = MakePlayer({3, 0, 0});
-    TreeSpec four;
+    TreeShape four;
     four.points = 4;
     Tree* tree = MakeTree(four);
-    TreeSpec other = four;
+    TreeShape other = four;
     other.name = "Dormant";
     other.position = {-6, 0, 0};
     Tree* dormant = MakeTree(other);

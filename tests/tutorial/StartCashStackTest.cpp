@@ -55,13 +55,13 @@ protected:
     // A 2 x 2 footprint at the origin, one layer of 0.06 m per four notes.
     StartCashStack* MakeStartPile(int amount, int noteValue, Vec3 at = {}) {
         noteTemplate->Value = noteValue;
-        PileSpec spec;
-        spec.name = "StartCash";
-        spec.position = at;
-        spec.cells = {2, 3, 2};
-        spec.size = {0.5f, 0.06f, 0.3f};
-        spec.rate = 0.1f;
-        auto* pile = MakePile<StartCashStack>(spec);
+        PileShape shape;
+        shape.name = "StartCash";
+        shape.position = at;
+        shape.cells = {2, 3, 2};
+        shape.size = {0.5f, 0.06f, 0.3f};
+        shape.rate = 0.1f;
+        auto* pile = MakePile<StartCashStack>(shape);
         pile->cash_pref = noteTemplate;
         pile->StartAmount = amount;
         return pile;
