@@ -11,7 +11,8 @@
 
 REGISTER_COMPONENT(Cash)
 void Cash::Reflect(TypeBuilder<Cash>& t) {
-    t.Field("CurveAmount", &Cash::CurveAmount)
+    t.Field("Value", &Cash::Value)
+        .Field("CurveAmount", &Cash::CurveAmount)
         .Field("TrasnferDuration", &Cash::TrasnferDuration)
         .Field("Collect_ps", &Cash::Collect_ps);
     t.Method("Collect", &Cash::Collect);

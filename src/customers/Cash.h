@@ -14,7 +14,7 @@ class ParticlePool;
 class Cash : public PooledBehaviour {
     COFFEE_COMPONENT(Cash, PooledBehaviour)
 
-    int32_t Value = 0;             ///< money this note carries; set by Create
+    int32_t Value = 0;             ///< money this note carries; set by Create (on a template: a start pile's note size)
     float CurveAmount = 0;         ///< metres the arc's middle rises above the straight line; template value
     float TrasnferDuration = 0;    ///< seconds of a flight; template value (<= 0 arrives at once, unmoved)
     Ref<ParticlePool> Collect_ps;  ///< effect played where the note is collected; template value, optional

@@ -40,7 +40,8 @@ class UIManager : public Behaviour {
     Ref<Camera> Cam;                   ///< the main camera, taken when created
     Rect Canvasrect;                   ///< canvas units: this HUD's rectangle, taken when it starts
     int32_t CoinAmount = 0;            ///< the wallet
-    /// Money on icons launched by CollectCash that have not landed yet; saved with the wallet.
+    /// Money on its way to the wallet and saved with it: icons launched by CollectCash that
+    /// have not landed yet, and money promised through AddCashInFlight.
     int64_t CashInFlight = 0;
     static inline const std::string CashKey = "PlayerCashAmount";
 
@@ -59,6 +60,10 @@ class UIManager : public Behaviour {
     void DeactiveStart();
     // Writes the wallet, money in flight included.
     void SaveData();
+    // Counts `amount` (any sign) as on its way to the wallet without an icon of its own yet:
+    // the start cash left on its pile once its collection began. The promiser takes it back
+    // as each part is handed to CollectCash.
+    void AddCashInFlight(int64_t amount) { CashInFlight += amount; }
 
     void Awake() override;
     void Start() override;

@@ -46,6 +46,7 @@ PooledBehaviour* PooledBehaviour::GetCopy(Transform* parent, Vec3 relativePositi
 }
 
 void PooledBehaviour::OnDisable() {
+    ++Returns;
     gameObject()->SetActive(false);
     if (OnDestroyEvent) OnDestroyEvent();
 }

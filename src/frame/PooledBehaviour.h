@@ -13,6 +13,9 @@ class PooledBehaviour : public Behaviour, public IPooledObject {
     int initialPoolSize = 1;  ///< copies made when the pool is created and each time it runs dry; >= 1
     bool OneTimeUse = false;  ///< its pool is removed by Pool::CleanPool
     Delegate<> OnDestroyEvent;  ///< set by the pool on each copy: returns that copy
+    /// Times this copy went back to its pool. Whoever keeps a copy it was handed tells by a
+    /// change of it that the copy is no longer its own (it may serve someone else now).
+    uint32_t Returns = 0;
 
     int InitialPoolSize() const { return initialPoolSize; }
 

@@ -165,8 +165,12 @@ TEST_F(CashFlightTest, AnIconLandsOnTheFrameItsTimeIsUpHandsOverItsAmountAndGoes
     EXPECT_EQ(icon->transform()->Parent(), parent->transform());
     EXPECT_EQ(icon->transform()->LocalScale(), Vec3::One());
     EXPECT_FLOAT_EQ(icon->_MoveTime, 0.75f);
-    EXPECT_GE(Vec3::Distance(icon->MidPos, {100, 150, 0}), 0.0f);
-    EXPECT_LE(Vec3::Distance(icon->MidPos, {100, 150, 0}), 40.0f + 1e-3f);
+    // The middle is pushed sideways off the half-way point, within the HUD plane, by at
+    // most the range.
+    const Vec3 bend = icon->MidPos - Vec3{100, 150, 0};
+    EXPECT_NEAR(Vec3::Dot(bend, Vec3{200, 300, 0}), 0.0f, 0.05f);
+    EXPECT_EQ(bend.z, 0.0f);
+    EXPECT_LE(bend.Magnitude(), 40.0f + 1e-3f);
 
     Frames(44);
     EXPECT_TRUE(arrivals->amounts.empty());
