@@ -155,6 +155,8 @@ Routine CashArea::Payment() {
     int index = 0;
     int bite = std::min(CalculateAmount, Bite(0));
     for (;;) {
+        // The wait comes first: CashSpawnRate is also the pause before the first note.
+        co_await DepleteWait;
         IItemContainer* player = CurrentContainer.Get();
         // Gone, or every note is on its way: nothing more to do here.
         if (!player || Closed || CalculateAmount <= 0) co_return;
@@ -177,7 +179,6 @@ Routine CashArea::Payment() {
                 GetMoney(note);
             }
         }
-        co_await DepleteWait;
     }
 }
 

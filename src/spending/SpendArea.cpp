@@ -137,7 +137,6 @@ void SpendArea::Initiate() {
     }
     TypesCount = EnumCount<ItemType>();
     Target = LinkedAs<ISpendable>(UnlockTarget.Get());
-    finished_ = false;
     const bool show = saveMode == SaveMode::None || !HasBuilt();
     if (ResourcePanel* panel = resourcePanel.Get()) {
         panel->gameObject()->SetActive(show);
@@ -237,8 +236,6 @@ void SpendArea::onItemReach(Item* item) {
     if (left > 0) return;
     for (const auto& entry : RequiredItems_dict)
         if (entry.second > 0) return;
-    if (finished_) return;
-    finished_ = true;
     if (ResourcePanel* panel = resourcePanel.Get()) panel->gameObject()->SetActive(false);
     Finish();
 }

@@ -109,7 +109,6 @@ private:
     void Disengage(size_t index);
 
     bool created_ = false;
-    bool finished_ = false;  // Finish ran since the last Initiate
 };
 
 // Notes.
