@@ -13,7 +13,7 @@
 #include "stations/Container_Grid.h"
 #include "stations/ItemSpawner_grid.h"
 
-struct FactorySpec {
+struct FactoryPlan {
     std::vector<float> rates{4, 3};
     std::vector<int> containerMax{12, 18};
     std::vector<int> storageMax{3, 4};
@@ -52,7 +52,7 @@ protected:
 
     // The roaster: red beans in, cups out (3 x 1 x 2 output cells), hidden until it is
     // unlocked, with its upgrade area (the spend fixtures' guid) placed beside it.
-    Factory* MakeFactory(const FactorySpec& spec = {}) {
+    Factory* MakeFactory(const FactoryPlan& plan = {}) {
         intake = MakeStation<Container_Grid>({0, 0, 0}, ItemType::Bean_red);
         intake->DefaultMaxAmount = 0;
         intake->CellsCount = {3, 4, 2};
@@ -74,21 +74,21 @@ protected:
         model->transform()->SetParent(go->transform(), false);
         auto* anim = model->AddComponent<Animator>();
         anim->controller = controller.get();
-        anim->speed = spec.animSpeed;
+        anim->speed = plan.animSpeed;
 
         warning = GameObject::CreateDetached("Full");
         warning->transform()->SetParent(go->transform(), false);
         warning->SetActive(false);
 
         factory = go->AddComponent<Factory>();
-        factory->NeedsResource = spec.needsResource;
+        factory->NeedsResource = plan.needsResource;
         factory->ResourceContainer = intake;
         factory->Spawner = output;
-        factory->SpawnRates = spec.rates;
-        factory->ContainerMax = spec.containerMax;
-        factory->StorageMax = spec.storageMax;
-        factory->LevelCap = spec.levelCap;
-        factory->UpgradeCosts = spec.costs;
+        factory->SpawnRates = plan.rates;
+        factory->ContainerMax = plan.containerMax;
+        factory->StorageMax = plan.storageMax;
+        factory->LevelCap = plan.levelCap;
+        factory->UpgradeCosts = plan.costs;
         factory->ItemData = catalogue.get();
         factory->Anim = anim;
         factory->WarningIcon = warning;

@@ -39,9 +39,9 @@ TEST_F(FactoryTest, EachProductCostsOneInputAndTheLevelsWorkTime) {
 }
 
 TEST_F(FactoryTest, AFullOutputStartsNoCycleAndTakingAProductStartsTheNext) {
-    FactorySpec spec;
-    spec.storageMax = {2, 4};
-    MakeFactory(spec);
+    FactoryPlan plan;
+    plan.storageMax = {2, 4};
+    MakeFactory(plan);
     SavedBeans(5);
     factory->Unlock(true);
     Frames(480);
@@ -76,9 +76,9 @@ TEST_F(FactoryTest, AnEmptyIntakeLeavesItIdleAndABeanDeliveredLaterStartsACycle)
 }
 
 TEST_F(FactoryTest, AMachineThatNeedsNoInputWorksOnNothing) {
-    FactorySpec spec;
-    spec.needsResource = false;
-    MakeFactory(spec);
+    FactoryPlan plan;
+    plan.needsResource = false;
+    MakeFactory(plan);
     SavedBeans(2);
     factory->Unlock(true);
     Frames(480);
@@ -89,11 +89,11 @@ TEST_F(FactoryTest, AMachineThatNeedsNoInputWorksOnNothing) {
 // ---- held up ---------------------------------------------------------------------------
 
 TEST_F(FactoryTest, RestoredWithAFullOutputItWarnsStandsStillAndResumesAtItsOwnPace) {
-    FactorySpec spec;
-    spec.rates = {4, 2};
+    FactoryPlan plan;
+    plan.rates = {4, 2};
     SavedStep(0);  // level 1: 4 output slots, twice the pace
     SavedCups(4);
-    MakeFactory(spec);
+    MakeFactory(plan);
     SavedBeans(3);
     factory->Unlock(true);
     EXPECT_EQ(factory->CurrentLevel, 1);
@@ -133,12 +133,12 @@ TEST_F(FactoryTest, AHeldUpFactoryGivenMoreRoomByALevelResumes) {
 // ---- levels ----------------------------------------------------------------------------
 
 TEST_F(FactoryTest, TheSavedUpgradeStepsReplayWhenTheFactoryIsRestored) {
-    FactorySpec spec;
-    spec.rates = {4, 2, 1};
-    spec.containerMax = {12, 18, 24};
-    spec.storageMax = {3, 4, 6};
-    spec.levelCap = 2;
-    spec.costs = {{{{ItemType::Bean_red, 2}}}, {{{ItemType::Bean_red, 3}}}};
+    FactoryPlan plan;
+    plan.rates = {4, 2, 1};
+    plan.containerMax = {12, 18, 24};
+    plan.storageMax = {3, 4, 6};
+    plan.levelCap = 2;
+    plan.costs = {{{{ItemType::Bean_red, 2}}}, {{{ItemType::Bean_red, 3}}}};
     struct Case {
         std::vector<int> savedSteps;
         int level;
@@ -150,8 +150,8 @@ TEST_F(FactoryTest, TheSavedUpgradeStepsReplayWhenTheFactoryIsRestored) {
         SCOPED_TRACE("steps saved: " + std::to_string(c.savedSteps.size()));
         Prefs::DeleteAll();
         for (int step : c.savedSteps) SavedStep(step);
-        SavedCups(spec.storageMax[size_t(c.level)]);  // restored into the replayed level's room
-        MakeFactory(spec);
+        SavedCups(plan.storageMax[size_t(c.level)]);  // restored into the replayed level's room
+        MakeFactory(plan);
         factory->Unlock(true);
         UpgradeArea* area = factory->Area.Get();
         EXPECT_EQ(factory->CurrentLevel, c.level);
@@ -160,9 +160,9 @@ TEST_F(FactoryTest, TheSavedUpgradeStepsReplayWhenTheFactoryIsRestored) {
             EXPECT_EQ(area->UpgradeLevel, c.level);
             EXPECT_EQ(area->RequiredItems_dict.at(ItemType::Bean_red), c.level + 2);
         }
-        EXPECT_EQ(intake->MaxAmount, spec.containerMax[size_t(c.level)]);
-        EXPECT_EQ(output->MaxIndex, spec.storageMax[size_t(c.level)]);
-        EXPECT_EQ(Cups(), spec.storageMax[size_t(c.level)]);
+        EXPECT_EQ(intake->MaxAmount, plan.containerMax[size_t(c.level)]);
+        EXPECT_EQ(output->MaxIndex, plan.storageMax[size_t(c.level)]);
+        EXPECT_EQ(Cups(), plan.storageMax[size_t(c.level)]);
         TakeCup();  // resume from the hold-up, to see the pace of the level
         EXPECT_FLOAT_EQ(factory->Anim->speed, c.pace);
         GameObject::DestroyImmediate(factory->gameObject());
@@ -171,10 +171,10 @@ TEST_F(FactoryTest, TheSavedUpgradeStepsReplayWhenTheFactoryIsRestored) {
 }
 
 TEST_F(FactoryTest, ALevelBoughtInPlayRaisesTheRoomTheWorkTimeAndThePace) {
-    FactorySpec spec;
-    spec.animSpeed = 1.5f;  // the model's own pace is kept, and scaled
-    spec.rates = {4, 3};
-    MakeFactory(spec);
+    FactoryPlan plan;
+    plan.animSpeed = 1.5f;  // the model's own pace is kept, and scaled
+    plan.rates = {4, 3};
+    MakeFactory(plan);
     factory->Unlock(true);
     EXPECT_FLOAT_EQ(factory->Anim->speed, 1.5f);
     UpgradeArea* area = factory->Area.Get();
