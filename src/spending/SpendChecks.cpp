@@ -32,6 +32,8 @@ void CheckPrice(const std::vector<RequiredItem>& items, const std::string& who, 
 void CheckSoldTarget(Component* target, bool mustStartHidden, const std::string& who, const std::string& field,
                      ReadContext& ctx) {
     if (!target) {
+        // A template of an area leaves what it sells to each placed copy, where it is checked.
+        if (ctx.inTemplate) return;
         ctx.Problem(who + "needs " + field + ", what the area sells (a Tile, a Factory, ...)");
         return;
     }

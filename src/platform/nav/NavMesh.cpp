@@ -22,6 +22,17 @@ std::optional<NavMeshHit> NavMesh::SamplePosition(Vec3 position, float maxDistan
     return hit;
 }
 
+NavPathStatus NavMesh::CalculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, uint32_t areaMask) {
+    NavigationService* nav = NavigationService::Current();
+    if (!nav) {
+        corners.clear();
+        return NavPathStatus::Invalid;
+    }
+    const NavPathStatus status = nav->Server().FindPath(from, to, corners, areaMask);
+    for (Vec3& c : corners) c = nav->Floor().Snap(c);
+    return status;
+}
+
 bool NavMesh::HasMesh() {
     NavigationService* nav = NavigationService::Current();
     return nav && nav->Server().HasMesh();

@@ -102,6 +102,13 @@ public:
     /// within `maxDistance` metres (a true sphere, not a box).
     virtual std::optional<Vec3> SamplePosition(Vec3 position, float maxDistance,
                                                uint32_t areaMask = NavArea::AllAreas) const = 0;
+    /// The walk from `from` to `to` over areas in `areaMask` as its corners, `from`'s nearest
+    /// mesh point first and the path's end last (written into `corners`, replacing what was
+    /// there). A `to` off the mesh becomes its nearest walkable point; Partial when that
+    /// cannot be reached (the path ends as close as it gets), Invalid (no corners) without a
+    /// mesh or when `from` is nowhere near it.
+    virtual NavPathStatus FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners,
+                                   uint32_t areaMask = NavArea::AllAreas) const = 0;
 
     // --- agents ---------------------------------------------------------------------
     /// Adds an agent at the walkable point nearest to `position` (within kPlacementRange).

@@ -432,6 +432,7 @@ struct MeshPoint {
 constexpr int kMinCrowd = 8;
 constexpr int kQueryNodes = 2048;
 constexpr int kAllAreasFilter = 0;
+constexpr int kPathPolys = 256;  // polygons of one planned path: a shop is far smaller
 
 class RecastNav final : public NavServer {
 public:
@@ -443,6 +444,8 @@ public:
     std::vector<Vec3> MeshTriangles() const override;
     std::optional<Vec3> SamplePosition(Vec3 position, float maxDistance,
                                        uint32_t areaMask) const override;
+    NavPathStatus FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners,
+                           uint32_t areaMask) const override;
 
     NavAgentId AddAgent(Vec3 position, const NavAgentParams& params) override;
     void RemoveAgent(NavAgentId agent) override;
@@ -553,6 +556,7 @@ private:
     int used_ = 0;
     std::vector<uint32_t> filterMasks_;  ///< include flags of each crowd filter
     mutable std::vector<float> straight_;
+    mutable std::vector<dtPolyRef> polys_;
 };
 
 // ---- mesh ---------------------------------------------------------------------------
@@ -663,6 +667,33 @@ std::optional<Vec3> RecastNav::SamplePosition(Vec3 position, float maxDistance,
     filter.setIncludeFlags(static_cast<unsigned short>(areaMask & 0xffff));
     if (auto hit = Nearest(position, maxDistance, filter)) return hit->point;
     return std::nullopt;
+}
+
+NavPathStatus RecastNav::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, uint32_t areaMask) const {
+    corners.clear();
+    if (!mesh_ || !Finite(from) || !Finite(to) || (areaMask & 0xffff) == 0) return NavPathStatus::Invalid;
+    dtQueryFilter filter;
+    filter.setIncludeFlags(static_cast<unsigned short>(areaMask & 0xffff));
+    auto start = Nearest(from, kPlacementRange, filter);
+    auto end = NearestAnywhere(to, filter);
+    if (!start || !end) return NavPathStatus::Invalid;
+    float a[3], b[3];
+    Store(start->point, a);
+    Store(end->point, b);
+    polys_.resize(kPathPolys);
+    int count = 0;
+    const dtStatus status = query_->findPath(start->ref, end->ref, a, b, &filter, polys_.data(), &count, kPathPolys);
+    if (dtStatusFailed(status) || count == 0) return NavPathStatus::Invalid;
+    // A path cut short by the corridor's length ends at its last polygon, not at `to`.
+    const bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || polys_[size_t(count - 1)] != end->ref;
+    if (partial) query_->closestPointOnPoly(polys_[size_t(count - 1)], b, b, nullptr);
+    const int maxPoints = count + 2;
+    straight_.resize(static_cast<size_t>(maxPoints) * 3);
+    int points = 0;
+    query_->findStraightPath(a, b, polys_.data(), count, straight_.data(), nullptr, nullptr, &points, maxPoints);
+    for (int i = 0; i < points; ++i) corners.push_back(ToVec3(&straight_[size_t(i) * 3]));
+    if (corners.empty()) return NavPathStatus::Invalid;
+    return partial ? NavPathStatus::Partial : NavPathStatus::Complete;
 }
 
 // ---- agents -------------------------------------------------------------------------

@@ -428,3 +428,33 @@ TEST_F(NavAgents, GrowingTheCrowdMidWalkKeepsTheAgentGoing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A planned walk round the block: corners that start and end on the mesh beside the asked
+// points and never cut through the block; a goal off the floor gives the nearest walkable
+// end, and no mesh gives nothing.
+TEST_F(NavAgents, APlannedPathGoesRoundTheBlockCornerByCorner) {
+    std::vector<Vec3> corners{{99, 99, 99}};
+    ASSERT_EQ(nav->FindPath(south, north, corners), NavPathStatus::Complete);
+    ASSERT_GE(corners.size(), 3u);  // there is no straight line through the block
+    EXPECT_LT(Vec3::Distance(corners.front(), south), 0.3f);
+    EXPECT_LT(Vec3::Distance(corners.back(), north), 0.3f);
+    for (size_t i = 1; i < corners.size(); ++i) {
+        // Each leg passes beside the block: sample it and stay out of the footprint.
+        for (float t = 0; t <= 1.0f; t += 0.05f) {
+            const Vec3 p = Vec3::Lerp(corners[i - 1], corners[i], t);
+            EXPECT_FALSE(std::fabs(p.x) < 2.0f && std::fabs(p.z) < 0.5f) << "leg " << i << " at t " << t;
+        }
+    }
+
+    // A goal off the floor: the walk ends at the walkable point nearest to it.
+    ASSERT_EQ(nav->FindPath(south, {0, 0, 40}, corners), NavPathStatus::Complete);
+    EXPECT_NEAR(corners.back().z, 10, 0.8f);
+
+    nav->Clear();
+    EXPECT_EQ(nav->FindPath(south, north, corners), NavPathStatus::Invalid);
+    EXPECT_TRUE(corners.empty());
+}
+
+}  // namespace
