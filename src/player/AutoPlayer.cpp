@@ -1,85 +1,333 @@
 #include "player/AutoPlayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
+#include "customers/CashStack.h"
+#include "customers/UIManager.h"
 #include "items/Item.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Random.h"
+#include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/data/Reflection.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/nav/NavMesh.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
+#include "player/InputManager.h"
+#include "player/JoyPad.h"
 #include "player/PlayerController.h"
+#include "production/Factory.h"
+#include "production/Tree.h"
+#include "spending/CashArea.h"
+#include "spending/UpgradeArea.h"
+#include "stations/Container.h"
+#include "stations/ItemSpawner.h"
 
 REGISTER_COMPONENT(AutoPlayer)
 void AutoPlayer::Reflect(TypeBuilder<AutoPlayer>& t) {
     t.Field("StickRadius", &AutoPlayer::StickRadius)
         .Field("WanderRadius", &AutoPlayer::WanderRadius)
         .Field("WalkSeconds", &AutoPlayer::WalkSeconds)
-        .Field("PauseSeconds", &AutoPlayer::PauseSeconds);
+        .Field("PauseSeconds", &AutoPlayer::PauseSeconds)
+        .Field("GiveUpSeconds", &AutoPlayer::GiveUpSeconds)
+        .Field("StandSeconds", &AutoPlayer::StandSeconds);
 }
+
+namespace {
+// Re-aiming the stick this often keeps a stroll on its line as the camera follows.
+constexpr float kAimStep = 0.1f;
+// How close to a corner of the planned walk counts as passing it, metres.
+constexpr float kCornerReach = 0.45f;
+// How often a stand looks whether it is still worth it, seconds.
+constexpr float kStandCheck = 0.25f;
+// A pile or a tree needs only a moment once the player is in: the pile empties on its own,
+// the stick swings on its own.
+constexpr float kPileStand = 0.6f;
+constexpr float kTreeStand = 2.5f;
+// Where to stand by a tree: beside the trunk on the camera's side, inside its volume.
+constexpr float kTreeOffset = 1.1f;
+
+float Flat(Vec3 a, Vec3 b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+bool Shown(const Component* c) { return c && c->gameObject()->ActiveInHierarchy(); }
+}  // namespace
 
 void AutoPlayer::Start() {
     if (!Engine::Autoplay()) return;
     script_ = std::make_shared<ScriptedInput>();
     Input::SetBackend(script_);
-    if (auto* p = PlayerController::Instance.Get()) home_ = p->transform()->Position();
+    home_ = PlayerPosition();
     StartRoutine(Play());
 }
 
-Vec3 AutoPlayer::PickTarget() const {
+// ---- reading the shop ------------------------------------------------------------------
+
+Vec3 AutoPlayer::PlayerPosition() const {
     PlayerController* player = PlayerController::Instance.Get();
-    Vec3 from = player ? player->transform()->Position() : home_;
-    // The nearest item that can be picked up (lying in a slot or hovering on the floor).
-    float best = std::numeric_limits<float>::max();
-    Vec3 target;
-    bool found = false;
-    for (Item* item : World::FindObjectsOfType<Item>()) {
-        Collider* col = item->Col.Get();
-        if (!col || !col->Enabled() || item->transform()->Parent() == (player ? player->transform() : nullptr))
-            continue;
-        float d = Vec3::Distance(from, item->transform()->Position());
-        if (d < best) {
-            best = d;
-            target = item->transform()->Position();
-            found = true;
-        }
-    }
-    if (found) return target;
-    Vec2 r = Random::InsideUnitCircle() * WanderRadius;
-    return home_ + Vec3(r.x, 0, r.y);
+    return player ? player->transform()->Position() : home_;
 }
 
-Vec2 AutoPlayer::ScreenDirectionTo(Vec3 world) const {
-    Camera* cam = Camera::Main();
+Vec3 AutoPlayer::VolumeCentre(const Component& c) {
+    for (Collider* col : c.gameObject()->GetComponents<Collider>())
+        if (col->isTrigger) return col->transform()->TransformPoint(col->center);
+    return c.transform()->Position();
+}
+
+bool AutoPlayer::OutputFull(ItemType type) const {
+    for (Factory* f : World::FindObjectsOfType<Factory>()) {
+        ItemSpawner* out = f->Spawner.Get();
+        if (out && out->TargetItem && out->TargetItem->Type == type && !out->HasSpace()) return true;
+    }
+    return false;
+}
+
+bool AutoPlayer::FindPile(Goal& g) {
+    const Vec3 from = PlayerPosition();
+    float best = std::numeric_limits<float>::max();
+    for (CashStack* pile : World::FindObjectsOfType<CashStack>()) {
+        if (pile->NoteCount() == 0 || pile->IsDepleting()) continue;
+        const float d = Flat(from, VolumeCentre(*pile));
+        if (d < best) {
+            best = d;
+            g = {Intent::CollectPile, VolumeCentre(*pile), 0.3f, true, pile};
+        }
+    }
+    return best < std::numeric_limits<float>::max();
+}
+
+bool AutoPlayer::FindPayment(Goal& g) {
+    UIManager* wallet = UIManager::Instance.Get();
+    if (!wallet) return false;
+    const Vec3 from = PlayerPosition();
+    float best = std::numeric_limits<float>::max();
+    for (CashArea* area : World::FindObjectsOfType<CashArea>()) {
+        if (area->Closed || area->CalculateAmount <= 0 || !wallet->HasCash(area->CalculateAmount)) continue;
+        const float d = Flat(from, VolumeCentre(*area));
+        if (d < best) {
+            best = d;
+            g = {Intent::Pay, VolumeCentre(*area), 0.35f, true, area};
+        }
+    }
+    return best < std::numeric_limits<float>::max();
+}
+
+bool AutoPlayer::FindDelivery(Goal& g) {
     PlayerController* player = PlayerController::Instance.Get();
-    if (!cam || !player) return Random::InsideUnitCircle().Normalized();
-    Vec3 a = cam->WorldToScreenPoint(player->transform()->Position());
-    Vec3 b = cam->WorldToScreenPoint(world);
-    Vec2 d{b.x - a.x, b.y - a.y};
-    return d.SqrMagnitude() > 1 ? d.Normalized() : Vec2{0, 1};
+    if (!player) return false;
+    const Vec3 from = PlayerPosition();
+    float best = std::numeric_limits<float>::max();
+    for (Factory* f : World::FindObjectsOfType<Factory>()) {
+        Container* intake = f->ResourceContainer.Get();
+        if (!Shown(intake) || !intake->HasSpace() || player->ItemCount(intake->Type) == 0) continue;
+        const float d = Flat(from, VolumeCentre(*intake));
+        if (d < best) {
+            best = d;
+            g = {Intent::Deliver, VolumeCentre(*intake), 0.35f, true, intake};
+        }
+    }
+    return best < std::numeric_limits<float>::max();
+}
+
+bool AutoPlayer::FindUpgrade(Goal& g) {
+    PlayerController* player = PlayerController::Instance.Get();
+    if (!player) return false;
+    for (Factory* f : World::FindObjectsOfType<Factory>()) {
+        UpgradeArea* area = f->Area.Get();
+        Container* intake = f->ResourceContainer.Get();
+        if (!Shown(area) || (intake && intake->HasSpace())) continue;
+        for (const auto& [type, count] : area->RequiredItems_dict)
+            if (count > 0 && player->ItemCount(type) > 0) {
+                g = {Intent::Upgrade, VolumeCentre(*area), 0.35f, true, area};
+                return true;
+            }
+    }
+    return false;
+}
+
+bool AutoPlayer::FindPickUp(Goal& g, bool cups) {
+    PlayerController* player = PlayerController::Instance.Get();
+    if (!player) return false;
+    const Vec3 from = PlayerPosition();
+    float best = std::numeric_limits<float>::max();
+    for (Item* item : World::FindObjectsOfType<Item>()) {
+        // A volume that is on marks an item a carrier can take: lying in a slot or on the floor.
+        Collider* col = item->Col.Get();
+        if (!col || !col->Enabled()) continue;
+        if ((item->Type == ItemType::Cup) != cups) continue;
+        if (!player->HasStoreSpace(item->CarryType)) continue;
+        const Vec3 at = item->transform()->Position();
+        if (at.y > 1.5f) continue;  // still falling from a tree: it finds its way alone
+        const float d = Flat(from, at);
+        if (d < best) {
+            best = d;
+            g = {Intent::Pick, at, 0.35f, false, item};
+        }
+    }
+    return best < std::numeric_limits<float>::max();
+}
+
+bool AutoPlayer::FindTree(Goal& g) {
+    PlayerController* player = PlayerController::Instance.Get();
+    // With cups in the hands the stick stays away.
+    if (!player || !player->HasStoreSpace(ItemCarryType::Back) || player->HasCarryType(ItemCarryType::Hand))
+        return false;
+    const Vec3 from = PlayerPosition();
+    float best = std::numeric_limits<float>::max();
+    for (const Ref<Tree>& ref : Tree::FruitTrees) {
+        Tree* tree = ref.Get();
+        if (!Shown(tree) || tree->CurrentItems.empty()) continue;
+        const Vec3 spot = tree->transform()->Position() + Vec3(0, 0, -kTreeOffset);
+        const float d = Flat(from, spot);
+        if (d < best) {
+            best = d;
+            g = {Intent::Shake, spot, 0.35f, true, tree};
+        }
+    }
+    return best < std::numeric_limits<float>::max();
+}
+
+AutoPlayer::Goal AutoPlayer::Choose() {
+    Goal g;
+    if (FindPile(g) || FindPayment(g) || FindDelivery(g) || FindUpgrade(g) || FindPickUp(g, false) || FindTree(g))
+        return g;
+    // Cups fill the hands and keep the stick away from the trees, and nobody takes them off
+    // the player's hands yet: only a machine stalled by a full shelf is worth it.
+    if (OutputFull(ItemType::Cup) && FindPickUp(g, true)) return g;
+    const Vec2 r = Random::InsideUnitCircle() * WanderRadius;
+    return {Intent::Wander, home_ + Vec3(r.x, 0, r.y), 0.4f, false, nullptr};
+}
+
+bool AutoPlayer::StillWorthStanding() const {
+    PlayerController* player = PlayerController::Instance.Get();
+    Component* what = goal_.what.Get();
+    if (!player || !Shown(what)) return false;
+    switch (goal_.intent) {
+        case Intent::Pay: {
+            auto* area = static_cast<CashArea*>(what);
+            UIManager* wallet = UIManager::Instance.Get();
+            return !area->Closed && area->CalculateAmount > 0 && wallet && wallet->CoinAmount > 0;
+        }
+        case Intent::Deliver: {
+            auto* intake = static_cast<Container*>(what);
+            return intake->HasSpace() && player->ItemCount(intake->Type) > 0;
+        }
+        case Intent::Upgrade: {
+            auto* area = static_cast<UpgradeArea*>(what);
+            for (const auto& [type, count] : area->RequiredItems_dict)
+                if (count > 0 && player->ItemCount(type) > 0) return true;
+            return false;
+        }
+        case Intent::Shake: {
+            auto* tree = static_cast<Tree*>(what);
+            return player->HasStoreSpace(ItemCarryType::Back) && (!tree->CurrentItems.empty() || tree->IsShaking());
+        }
+        case Intent::CollectPile:
+            return static_cast<CashStack*>(what)->IsDepleting();
+        default:
+            return false;
+    }
+}
+
+// ---- playing through the pointer -------------------------------------------------------
+
+Vec2 AutoPlayer::StickDirectionTo(Vec3 world) const {
+    PlayerController* player = PlayerController::Instance.Get();
+    Vec3 w = world - PlayerPosition();
+    w.y = 0;
+    if (w.SqrMagnitude() < 1e-6f) return {0, 1};
+    w = w.Normalized();
+    // The player runs along flat(camera right * x + camera forward * y) for a stick (x, y):
+    // solve that for the direction wanted.
+    Transform* cam = player ? player->camTransfrom.Get() : nullptr;
+    if (!cam) return {w.x, w.z};
+    Vec3 r = cam->Right(), f = cam->Forward();
+    r.y = 0;
+    f.y = 0;
+    const float det = r.x * f.z - r.z * f.x;
+    if (std::fabs(det) < 1e-6f) return {w.x, w.z};
+    const Vec2 d{(w.x * f.z - w.z * f.x) / det, (r.x * w.z - r.z * w.x) / det};
+    return d.Normalized();
+}
+
+Vec2 AutoPlayer::FingerFor(Vec2 direction) const {
+    // The floating pad trails a finger that goes beyond its ring, and the stick then reads
+    // from where the pad has got to: keep the finger inside the ring, measured from the pad.
+    Vec2 base = centre_;
+    float radius = StickRadius;
+    InputManager* input = InputManager::Instance.Get();
+    if (JoyPad* pad = input ? input->Pad.Get() : nullptr) {
+        if (input->Touched) base = {pad->Position().x, pad->Position().y};
+        if (pad->HandleRange > 0) radius = std::min(radius, pad->HandleRange * 0.8f);
+    }
+    return base + direction * radius;
+}
+
+Routine AutoPlayer::WalkTo(Vec3 target, float reach) {
+    walkArrived_ = false;
+    // The planned walk round the machines and trees; without a mesh, a straight line.
+    path_.clear();
+    if (NavMesh::CalculatePath(PlayerPosition(), target, path_) == NavPathStatus::Invalid || path_.empty())
+        path_.push_back(target);
+    path_.back() = target;
+    size_t corner = path_.size() > 1 ? 1 : 0;
+    script_->PointerDown(centre_);
+    co_await Wait::NextFrame();
+    const float started = Time::GameTime();
+    while (Time::GameTime() - started < GiveUpSeconds) {
+        const Vec3 at = PlayerPosition();
+        if (Flat(at, target) < reach) {
+            walkArrived_ = true;
+            break;
+        }
+        while (corner + 1 < path_.size() && Flat(at, path_[corner]) < kCornerReach) ++corner;
+        // Aimed every frame: at full stick the player covers a reach in two or three frames.
+        script_->PointerMove(FingerFor(StickDirectionTo(path_[corner])));
+        co_await Wait::NextFrame();
+    }
+    script_->PointerUp(FingerFor(StickDirectionTo(target)));
+    co_await Wait::NextFrame();
+}
+
+Routine AutoPlayer::Stand() {
+    const float longest = goal_.intent == Intent::CollectPile ? kPileStand
+                          : goal_.intent == Intent::Shake      ? kTreeStand
+                                                               : StandSeconds;
+    const float started = Time::GameTime();
+    // The first look comes after the areas have had their first wait.
+    co_await Wait::Seconds(kStandCheck * 2);
+    while (Time::GameTime() - started < longest && StillWorthStanding()) co_await Wait::Seconds(kStandCheck);
 }
 
 Routine AutoPlayer::Play() {
-    const Vec2 centre{Input::ScreenWidth() * 0.5f, Input::ScreenHeight() * 0.35f};
+    centre_ = {Input::ScreenWidth() * 0.5f, Input::ScreenHeight() * 0.35f};
     co_await Wait::Seconds(0.5f);
-    script_->Tap(centre);  // closes the start screen
+    script_->Tap(centre_);  // closes the start screen
     co_await Wait::Seconds(0.5f);
     while (true) {
-        Vec3 target = PickTarget();
-        float walk = Random::Range(WalkSeconds.x, WalkSeconds.y);
-        script_->PointerDown(centre);
-        co_await Wait::NextFrame();
-        // Re-aim every few frames: the camera follows and the target may move.
-        for (float t = 0; t < walk; t += 0.1f) {
-            script_->PointerMove(centre + ScreenDirectionTo(target) * StickRadius);
-            co_await Wait::Seconds(0.1f);
-            PlayerController* player = PlayerController::Instance.Get();
-            if (player && Vec3::Distance(player->transform()->Position(), target) < 0.4f) break;
+        goal_ = Choose();
+        goalStarted_ = Time::GameTime();
+        if (goal_.intent == Intent::Wander) {
+            // A stroll near the start, then another look.
+            walkArrived_ = false;
+            script_->PointerDown(centre_);
+            co_await Wait::NextFrame();
+            const float walk = Random::Range(WalkSeconds.x, WalkSeconds.y);
+            for (float t = 0; t < walk && Flat(PlayerPosition(), goal_.point) > goal_.reach; t += kAimStep) {
+                script_->PointerMove(FingerFor(StickDirectionTo(goal_.point)));
+                co_await Wait::Seconds(kAimStep);
+            }
+            script_->PointerUp(centre_);
+        } else {
+            co_await StartRoutine(WalkTo(goal_.point, goal_.reach));
+            if (walkArrived_ && goal_.stand) co_await StartRoutine(Stand());
         }
-        script_->PointerUp(centre + ScreenDirectionTo(target) * StickRadius);
         co_await Wait::Seconds(PauseSeconds);
     }
 }

@@ -1,27 +1,89 @@
 #pragma once
 // The automatic player behind --autoplay: it plays through the scripted pointer, exactly as
-// a finger would — a tap to start, then drags of the floating stick toward whatever is
-// worth walking to (items lying about, else a wander near the start), with pauses standing
-// still so stations can take what it carries. It does nothing in a normal run.
+// a finger would. A tap closes the start screen; then it keeps choosing the most useful
+// thing to do, drags the floating stick along a planned walk to it and lifts the finger
+// where standing still matters (areas and intakes only take from a player who stands still).
+// It reads the game's state to choose; it never changes it. It does nothing in a normal run.
+//
+// What it does, most urgent first:
+//   1. walk into a cash pile that holds notes (the start cash, later the customers' piles);
+//   2. pay a cash area it can afford in full;
+//   3. unload beans into a machine's intake that wants them and has room;
+//   4. pay beans into a machine's upgrade area when that machine's intake is full;
+//   5. pick up beans lying about (starter beans, the roaster's output) it has room for;
+//   6. swing at a tree that has beans, while the back has room and the hands are free;
+//   7. take cups off a coffee machine whose shelf is full (cups keep the hands busy and the
+//      stick away, and nothing takes them off the player's hands yet);
+//   8. otherwise wander near the start.
+#include <memory>
+#include <vector>
+
+#include "items/ItemType.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
+#include "platform/core/Routine.h"
 
+class CashArea;
+class CashStack;
+class Container;
+class Factory;
+class Item;
+class PlayerController;
 class ScriptedInput;
+class Tree;
+class UpgradeArea;
 
 class AutoPlayer : public Behaviour {
     COFFEE_COMPONENT(AutoPlayer, Behaviour)
 
     float StickRadius = 90.0f;     ///< pixels the finger moves from where it went down
-    float WanderRadius = 6.0f;     ///< metres around the start when nothing is worth fetching
-    Vec2 WalkSeconds{1.0f, 2.5f};  ///< how long one drag lasts (min, max)
-    float PauseSeconds = 1.0f;     ///< standing still between drags
+    float WanderRadius = 6.0f;     ///< metres around the start when nothing is worth doing
+    Vec2 WalkSeconds{1.0f, 2.5f};  ///< how long one wander lasts (min, max)
+    float PauseSeconds = 0.4f;     ///< standing still between two goals
+    float GiveUpSeconds = 12.0f;   ///< a walk that takes longer is abandoned and planned anew
+    float StandSeconds = 8.0f;     ///< longest stand in one area before looking again
 
     void Start() override;
 
+    /// What the bot wants to do now; the end-to-end tests read it to follow the play.
+    enum class Intent { None, CollectPile, Pay, Deliver, Upgrade, Pick, Shake, Wander };
+    struct Goal {
+        Intent intent = Intent::None;
+        Vec3 point;          ///< where to go, world metres
+        float reach = 0.4f;  ///< metres: close enough
+        bool stand = false;  ///< lift the finger there and wait while it is worth it
+        Ref<Component> what; ///< the pile, area, intake, item or tree it is about
+    };
+    Goal Choose();
+    const Goal& Current() const { return goal_; }
+
 private:
     Routine Play();
-    Vec3 PickTarget() const;
-    Vec2 ScreenDirectionTo(Vec3 world) const;
+    // Drags along the planned walk to `target`; walkArrived_ says whether it got there.
+    Routine WalkTo(Vec3 target, float reach);
+    Routine Stand();
+    bool StillWorthStanding() const;
+    // The stick direction that runs the player toward `world`.
+    Vec2 StickDirectionTo(Vec3 world) const;
+    // Where the finger goes for a stick direction.
+    Vec2 FingerFor(Vec2 direction) const;
+
+    bool FindPile(Goal& g);
+    bool FindPayment(Goal& g);
+    bool FindDelivery(Goal& g);
+    bool FindUpgrade(Goal& g);
+    bool FindPickUp(Goal& g, bool cups);
+    bool FindTree(Goal& g);
+
+    Vec3 PlayerPosition() const;
+    static Vec3 VolumeCentre(const Component& c);
+    bool OutputFull(ItemType type) const;
+
     std::shared_ptr<ScriptedInput> script_;
     Vec3 home_;
+    Vec2 centre_;
+    Goal goal_;
+    float goalStarted_ = 0;
+    std::vector<Vec3> path_;
+    bool walkArrived_ = false;
 };
