@@ -88,51 +88,67 @@ bool AutoPlayer::OutputFull(ItemType type) const {
     return false;
 }
 
-bool AutoPlayer::FindPile(Goal& g) {
+template <class T, class Spot>
+T* AutoPlayer::Nearest(const std::vector<T*>& candidates, Spot spot, Vec3& where) const {
     const Vec3 from = PlayerPosition();
-    float best = std::numeric_limits<float>::max();
-    for (CashStack* pile : World::FindObjectsOfType<CashStack>()) {
-        if (pile->NoteCount() == 0 || pile->IsDepleting()) continue;
-        const float d = Flat(from, VolumeCentre(*pile));
-        if (d < best) {
-            best = d;
-            g = {Intent::CollectPile, VolumeCentre(*pile), 0.3f, true, pile};
+    T* best = nullptr;
+    float closest = std::numeric_limits<float>::max();
+    for (T* c : candidates) {
+        Vec3 at;
+        if (!c || !spot(c, at)) continue;
+        const float d = Flat(from, at);
+        if (d < closest) {
+            closest = d;
+            best = c;
+            where = at;
         }
     }
-    return best < std::numeric_limits<float>::max();
+    return best;
+}
+
+bool AutoPlayer::FindPile(Goal& g) {
+    Vec3 at;
+    CashStack* pile = Nearest(
+        World::FindObjectsOfType<CashStack>(),
+        [](CashStack* p, Vec3& spot) {
+            spot = VolumeCentre(*p);
+            return p->NoteCount() > 0 && !p->IsDepleting();
+        },
+        at);
+    if (pile) g = {Intent::CollectPile, at, 0.3f, true, pile};
+    return pile != nullptr;
 }
 
 bool AutoPlayer::FindPayment(Goal& g) {
     UIManager* wallet = UIManager::Instance.Get();
     if (!wallet) return false;
-    const Vec3 from = PlayerPosition();
-    float best = std::numeric_limits<float>::max();
-    for (CashArea* area : World::FindObjectsOfType<CashArea>()) {
-        if (area->Closed || area->CalculateAmount <= 0 || !wallet->HasCash(area->CalculateAmount)) continue;
-        const float d = Flat(from, VolumeCentre(*area));
-        if (d < best) {
-            best = d;
-            g = {Intent::Pay, VolumeCentre(*area), 0.35f, true, area};
-        }
-    }
-    return best < std::numeric_limits<float>::max();
+    Vec3 at;
+    CashArea* area = Nearest(
+        World::FindObjectsOfType<CashArea>(),
+        [wallet](CashArea* a, Vec3& spot) {
+            spot = VolumeCentre(*a);
+            return !a->Closed && a->CalculateAmount > 0 && wallet->HasCash(a->CalculateAmount);
+        },
+        at);
+    if (area) g = {Intent::Pay, at, 0.35f, true, area};
+    return area != nullptr;
 }
 
 bool AutoPlayer::FindDelivery(Goal& g) {
     PlayerController* player = PlayerController::Instance.Get();
     if (!player) return false;
-    const Vec3 from = PlayerPosition();
-    float best = std::numeric_limits<float>::max();
-    for (Factory* f : World::FindObjectsOfType<Factory>()) {
-        Container* intake = f->ResourceContainer.Get();
-        if (!Shown(intake) || !intake->HasSpace() || player->ItemCount(intake->Type) == 0) continue;
-        const float d = Flat(from, VolumeCentre(*intake));
-        if (d < best) {
-            best = d;
-            g = {Intent::Deliver, VolumeCentre(*intake), 0.35f, true, intake};
-        }
-    }
-    return best < std::numeric_limits<float>::max();
+    std::vector<Container*> intakes;
+    for (Factory* f : World::FindObjectsOfType<Factory>()) intakes.push_back(f->ResourceContainer.Get());
+    Vec3 at;
+    Container* intake = Nearest(
+        intakes,
+        [player](Container* c, Vec3& spot) {
+            spot = VolumeCentre(*c);
+            return Shown(c) && c->HasSpace() && player->ItemCount(c->Type) > 0;
+        },
+        at);
+    if (intake) g = {Intent::Deliver, at, 0.35f, true, intake};
+    return intake != nullptr;
 }
 
 bool AutoPlayer::FindUpgrade(Goal& g) {
@@ -154,23 +170,19 @@ bool AutoPlayer::FindUpgrade(Goal& g) {
 bool AutoPlayer::FindPickUp(Goal& g, bool cups) {
     PlayerController* player = PlayerController::Instance.Get();
     if (!player) return false;
-    const Vec3 from = PlayerPosition();
-    float best = std::numeric_limits<float>::max();
-    for (Item* item : World::FindObjectsOfType<Item>()) {
-        // A volume that is on marks an item a carrier can take: lying in a slot or on the floor.
-        Collider* col = item->Col.Get();
-        if (!col || !col->Enabled()) continue;
-        if ((item->Type == ItemType::Cup) != cups) continue;
-        if (!player->HasStoreSpace(item->CarryType)) continue;
-        const Vec3 at = item->transform()->Position();
-        if (at.y > 1.5f) continue;  // still falling from a tree: it finds its way alone
-        const float d = Flat(from, at);
-        if (d < best) {
-            best = d;
-            g = {Intent::Pick, at, 0.35f, false, item};
-        }
-    }
-    return best < std::numeric_limits<float>::max();
+    Vec3 at;
+    Item* item = Nearest(
+        World::FindObjectsOfType<Item>(),
+        [player, cups](Item* i, Vec3& spot) {
+            // A volume that is on marks an item a carrier can take: in a slot or on the floor.
+            Collider* col = i->Col.Get();
+            spot = i->transform()->Position();
+            return col && col->Enabled() && (i->Type == ItemType::Cup) == cups &&
+                   player->HasStoreSpace(i->CarryType) && spot.y < 1.5f;  // higher: still falling from a tree
+        },
+        at);
+    if (item) g = {Intent::Pick, at, 0.35f, false, item};
+    return item != nullptr;
 }
 
 bool AutoPlayer::FindTree(Goal& g) {
@@ -178,19 +190,18 @@ bool AutoPlayer::FindTree(Goal& g) {
     // With cups in the hands the stick stays away.
     if (!player || !player->HasStoreSpace(ItemCarryType::Back) || player->HasCarryType(ItemCarryType::Hand))
         return false;
-    const Vec3 from = PlayerPosition();
-    float best = std::numeric_limits<float>::max();
-    for (const Ref<Tree>& ref : Tree::FruitTrees) {
-        Tree* tree = ref.Get();
-        if (!Shown(tree) || tree->CurrentItems.empty()) continue;
-        const Vec3 spot = tree->transform()->Position() + Vec3(0, 0, -kTreeOffset);
-        const float d = Flat(from, spot);
-        if (d < best) {
-            best = d;
-            g = {Intent::Shake, spot, 0.35f, true, tree};
-        }
-    }
-    return best < std::numeric_limits<float>::max();
+    std::vector<Tree*> trees;
+    for (const Ref<Tree>& ref : Tree::FruitTrees) trees.push_back(ref.Get());
+    Vec3 at;
+    Tree* tree = Nearest(
+        trees,
+        [](Tree* t, Vec3& spot) {
+            spot = t->transform()->Position() + Vec3(0, 0, -kTreeOffset);
+            return Shown(t) && !t->CurrentItems.empty();
+        },
+        at);
+    if (tree) g = {Intent::Shake, at, 0.35f, true, tree};
+    return tree != nullptr;
 }
 
 AutoPlayer::Goal AutoPlayer::Choose() {

@@ -75,6 +75,10 @@ private:
     bool FindPickUp(Goal& g, bool cups);
     bool FindTree(Goal& g);
 
+    // The candidate nearest to the player among those `spot` accepts (it also says where
+    // to go for each), or nullptr.
+    template <class T, class Spot>
+    T* Nearest(const std::vector<T*>& candidates, Spot spot, Vec3& where) const;
     Vec3 PlayerPosition() const;
     static Vec3 VolumeCentre(const Component& c);
     bool OutputFull(ItemType type) const;
