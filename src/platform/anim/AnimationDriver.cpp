@@ -26,17 +26,22 @@ void AnimationDriver::ErrorOnce(const std::string& message) const {
 }
 
 void AnimationDriver::FireEvents() {
-    if (passed_.empty()) return;
-    std::vector<ClipEvent> events = std::move(passed_);
+    // A handler that makes this driver pass more events has them fired next frame.
+    if (passed_.empty() || inFire_) return;
+    firing_.swap(passed_);
     passed_.clear();
+    inFire_ = true;
     Handle self = GetHandle();
     GameObject* go = gameObject();
-    for (const ClipEvent& e : events) {
-        if (!Object::IsAlive(self) || !IsActiveAndEnabled()) return;
-        if (!CallMethodOnObject(go, e.method, e.argument))
-            ErrorOnce("anim: no behaviour of '" + go->Name() + "' has the method \"" + e.method +
+    for (const ClipEvent* e : firing_) {
+        if (!Object::IsAlive(self)) return;  // gone: nothing of it may be touched
+        if (!IsActiveAndEnabled()) break;
+        if (!CallMethodOnObject(go, e->method, e->argument))
+            ErrorOnce("anim: no behaviour of '" + go->Name() + "' has the method \"" + e->method +
                       "\" a clip event calls");
     }
+    firing_.clear();
+    inFire_ = false;
 }
 
 namespace {

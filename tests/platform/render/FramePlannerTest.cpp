@@ -225,12 +225,17 @@ TEST(FramePlanner, EmptyViewportAndZeroLightAreRepairedWithOneError) {
     f.width = 0;
     f.light.direction = {0, 0, 0};
     f.meshes.push_back(Draw(PrimitiveMesh::Cube, {0, 0, 0}));
+    FramePlanner planner;
+    FramePlan plan;
+    planner.Build(f, plan);
+    planner.Build(f, plan);
+    EXPECT_EQ(capture.Count("is empty"), 1);
+    EXPECT_EQ(plan.width, 1);
+    EXPECT_EQ(plan.lightDirection, Vec3::Down());
+    // The null renderer plans the same when asked, and has no pixels.
     NullRenderer r;
     r.Draw(f);
-    r.Draw(f);
-    EXPECT_EQ(capture.Count("is empty"), 1);
     EXPECT_EQ(r.LastPlan().width, 1);
-    EXPECT_EQ(r.LastPlan().lightDirection, Vec3::Down());
     EXPECT_EQ(r.Stats().meshDraws, 1);
     RenderImage img;
     EXPECT_FALSE(r.ReadPixels(img));
