@@ -641,6 +641,16 @@ bool GlRenderer::ReadBackBuffer(int width, int height, RenderImage& out) {
 
 void GlRenderer::Finish() { glFinish(); }
 
+void* GlRenderer::MarkFrame() { return glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0); }
+
+void GlRenderer::WaitFor(void* mark) {
+    if (!mark) return;
+    GLsync sync = static_cast<GLsync>(mark);
+    // Flushes on the first wait, so the mark is sure to be reached; a second at most.
+    glClientWaitSync(sync, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+    glDeleteSync(sync);
+}
+
 bool GlRenderer::IsSoftwareRasterizer() {
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (!name) return false;
