@@ -1,9 +1,10 @@
 #pragma once
-// Counts heap allocations made on the thread that asks, for the allocation test and the
-// frame benchmarks. Include it in exactly ONE source file of a program: it replaces the
-// global operator new and delete, and the C allocator (malloc, calloc, realloc and the
-// aligned forms, which Bullet, Detour, stb and SDL use), with counting versions that pass on
-// to glibc's own allocator.
+// Counts heap allocations made on the thread that asks, for the allocation tests and the
+// frame benchmarks. In exactly ONE source file of a program, define COFFEE_COUNT_HEAP before
+// including it: that file then replaces the global operator new and delete, and the C
+// allocator (malloc, calloc, realloc and the aligned forms, which Bullet, Detour, stb and
+// SDL use), with counting versions that pass on to glibc's own allocator. Other files of the
+// program include it plainly for the Scope.
 //
 //   HeapCounter::Scope scope;   // counts from here on this thread
 //   Engine::Frame(dt);
@@ -111,6 +112,7 @@ public:
 }  // namespace HeapCounter
 
 // ---- the replacements ----------------------------------------------------------------
+#ifdef COFFEE_COUNT_HEAP
 
 extern "C" {
 void* malloc(size_t n) {
@@ -176,3 +178,5 @@ void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
 void operator delete(void* p, size_t, std::align_val_t) noexcept { __libc_free(p); }
 void operator delete[](void* p, size_t, std::align_val_t) noexcept { __libc_free(p); }
+
+#endif  // COFFEE_COUNT_HEAP

@@ -20,20 +20,20 @@ void Behaviour::StopRoutine(RoutineHandle& handle) {
 
 void Behaviour::StopAllRoutines() { Routines::StopAll(this); }
 
-void Behaviour::Invoke(const std::string& method, float delaySeconds) {
+void Behaviour::Invoke(std::string_view method, float delaySeconds) {
     DelayedCalls::Add(this, method, delaySeconds, -1.0f);
 }
 
-void Behaviour::InvokeRepeating(const std::string& method, float delaySeconds, float periodSeconds) {
+void Behaviour::InvokeRepeating(std::string_view method, float delaySeconds, float periodSeconds) {
     DelayedCalls::Add(this, method, delaySeconds, std::max(periodSeconds, 0.0f));
 }
 
 void Behaviour::CancelInvoke() { DelayedCalls::Cancel(this); }
-void Behaviour::CancelInvoke(const std::string& method) { DelayedCalls::Cancel(this, method); }
-bool Behaviour::IsInvoking(const std::string& method) const { return DelayedCalls::IsPending(this, method); }
+void Behaviour::CancelInvoke(std::string_view method) { DelayedCalls::Cancel(this, method); }
+bool Behaviour::IsInvoking(std::string_view method) const { return DelayedCalls::IsPending(this, method); }
 bool Behaviour::IsInvoking() const { return DelayedCalls::IsPending(this); }
 
-bool Behaviour::CallMethod(const std::string& method) { return CallMethod(method, Value()); }
+bool Behaviour::CallMethod(std::string_view method) { return CallMethod(method, Value()); }
 
 namespace {
 // Calls `m` (found in this behaviour's own table or a base's) with the right `this`.
@@ -46,11 +46,11 @@ void CallFound(Behaviour* b, const MethodInfo* m, const Value& argument) {
 }
 }  // namespace
 
-bool Behaviour::CallMethod(const std::string& method, const Value& argument) {
+bool Behaviour::CallMethod(std::string_view method, const Value& argument) {
     const TypeInfo& type = GetTypeInfo();
     const MethodInfo* m = type.FindMethod(method);
     if (!m) {
-        Log::Error("'" + Name() + "' (" + type.name + ") has no method \"" + method + "\"");
+        Log::Error("'" + Name() + "' (" + type.name + ") has no method \"" + std::string(method) + "\"");
         return false;
     }
     CallFound(this, m, argument);
@@ -77,12 +77,12 @@ bool running = false;
 std::vector<Call> added;  // calls scheduled while the list is being walked
 }  // namespace
 
-void DelayedCalls::Add(Behaviour* owner, const std::string& method, float delay, float period) {
+void DelayedCalls::Add(Behaviour* owner, std::string_view method, float delay, float period) {
     if (!owner) return;
     const MethodInfo* m = owner->GetTypeInfo().FindMethod(method);
     if (!m) {
-        Log::Error("'" + owner->Name() + "' (" + owner->GetTypeInfo().name + ") has no method \"" + method +
-                   "\" to call later");
+        Log::Error("'" + owner->Name() + "' (" + owner->GetTypeInfo().name + ") has no method \"" +
+                   std::string(method) + "\" to call later");
         return;
     }
     Call c{owner->GetHandle(), m, Time::GameTimeExact() + std::max(0.0f, delay), period};
@@ -96,14 +96,14 @@ void DelayedCalls::Cancel(const Behaviour* owner) {
             if (c.owner == h) c.cancelled = true;
 }
 
-void DelayedCalls::Cancel(const Behaviour* owner, const std::string& method) {
+void DelayedCalls::Cancel(const Behaviour* owner, std::string_view method) {
     Handle h = owner->GetHandle();
     for (auto* list : {&Calls(), &added})
         for (auto& c : *list)
             if (c.owner == h && c.method->name == method) c.cancelled = true;
 }
 
-bool DelayedCalls::IsPending(const Behaviour* owner, const std::string& method) {
+bool DelayedCalls::IsPending(const Behaviour* owner, std::string_view method) {
     Handle h = owner->GetHandle();
     for (auto* list : {&Calls(), &added})
         for (auto& c : *list)

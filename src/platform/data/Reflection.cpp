@@ -48,7 +48,7 @@ const FieldInfo* TypeInfo::FindField(const std::string& n) const {
     return nullptr;
 }
 
-const MethodInfo* TypeInfo::FindMethod(const std::string& n) const {
+const MethodInfo* TypeInfo::FindMethod(std::string_view n) const {
     for (const TypeInfo* t = this; t; t = t->base)
         for (const auto& m : t->methods)
             if (m.name == n) return &m;

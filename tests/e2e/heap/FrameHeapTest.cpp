@@ -1,8 +1,9 @@
 // The default level, played headless, takes nothing from the heap once it has warmed up:
 // neither with the start screen up and nobody touching it, nor while a scripted finger
 // starts play and steers the player round and round. This program counts every allocation
-// (its operator new and the C allocator are replaced), so a frame that allocates anywhere
-// in the engine or the game fails here, with the stacks of its first allocations printed.
+// (this file replaces its operator new and the C allocator), so a frame that allocates
+// anywhere in the engine or the game fails here, with the stacks of its first allocations
+// printed.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,8 +16,11 @@
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/RenderService.h"
 #include "support/EngineTest.h"
+#define COFFEE_COUNT_HEAP
 #include "support/HeapCounter.h"
+#include "HeapExpect.h"
 
 namespace {
 
@@ -42,33 +46,14 @@ protected:
         EngineTest::TearDown();
     }
 
+    // Warm-up frames, planned as the window plans them, so both ways of drawing are warm.
     static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Frame(Engine::kHeadlessFrameTime);
-    }
-
-    // Runs `n` frames counting what each takes from the heap; the message names the frames
-    // that allocated and shows where the first allocations came from.
-    static ::testing::AssertionResult NoAllocationIn(int n) {
-        std::vector<int> allocating;  // frame numbers, reserved before counting
-        allocating.reserve(size_t(n));
-        HeapCounter::Scope scope;
-        scope.Trace(8);
-        uint64_t total = 0;
         for (int i = 0; i < n; ++i) {
-            uint64_t before = scope.Allocations();
             Engine::Frame(Engine::kHeadlessFrameTime);
-            if (scope.Allocations() != before) allocating.push_back(i);
-            total = scope.Allocations();
+            Plan();
         }
-        scope.Pause();
-        if (total == 0) return ::testing::AssertionSuccess();
-        scope.PrintTraces();
-        std::string frames;
-        for (size_t i = 0; i < allocating.size() && i < 12; ++i) frames += " " + std::to_string(allocating[i]);
-        return ::testing::AssertionFailure() << total << " allocations (" << scope.Bytes() << " bytes) in "
-                                             << allocating.size() << " of " << n << " frames, first in frames"
-                                             << frames << "; their stacks are on stderr";
     }
+    static void Plan() { RenderService::Renderer().Stats(); }
 
     // One lap of the stick: press in the lower middle, sweep the finger round a circle so
     // the player runs a loop, let go and stand for a moment. Returns the frames it takes.
@@ -90,6 +75,9 @@ protected:
 TEST_F(FrameHeapTest, TheStartScreenLeftAloneAllocatesNothing) {
     Frames(180);
     EXPECT_TRUE(NoAllocationIn(300));
+    // Nor when the frames are planned as the window plans them (a headless run only plans
+    // when asked for counts).
+    EXPECT_TRUE(NoAllocationIn(120, Plan));
 }
 
 TEST_F(FrameHeapTest, PlayingUnderAScriptedFingerAllocatesNothingOnceWarm) {
@@ -99,5 +87,5 @@ TEST_F(FrameHeapTest, PlayingUnderAScriptedFingerAllocatesNothingOnceWarm) {
     for (int lap = 0; lap < 3; ++lap) Frames(Lap(0));
     const int lap = Lap(0);
     Lap(lap);
-    EXPECT_TRUE(NoAllocationIn(2 * lap));
+    EXPECT_TRUE(NoAllocationIn(2 * lap, Plan));
 }
