@@ -67,6 +67,7 @@ public:
     /// is to that layer (layout node, graphic, pointer handler), found out the first time
     /// instead of by casts on every node every frame.
     mutable uint8_t widgetRoles_ = 0;
+    int activeSlot_ = -1;  ///< place in the world's list of enabled components, -1 when not in it
     bool awoken_ = false;
     bool started_ = false;
     bool enableDelivered_ = false;

@@ -40,15 +40,18 @@ State& S() {
     return s;
 }
 
-void AddActive(Component* c) { S().active.push_back(c); }
+// Each listed component knows its place, so leaving the list costs nothing however long
+// it is (pooled items come and go by the hundred).
+void AddActive(Component* c) {
+    c->activeSlot_ = int(S().active.size());
+    S().active.push_back(c);
+}
 
 void RemoveActive(Component* c) {
-    auto& a = S().active;
-    auto it = std::find(a.begin(), a.end(), c);
-    if (it != a.end()) {
-        *it = nullptr;
-        ++S().holes;
-    }
+    if (c->activeSlot_ < 0) return;
+    S().active[size_t(c->activeSlot_)] = nullptr;
+    c->activeSlot_ = -1;
+    ++S().holes;
 }
 
 void DeliverEnable(Component* c) {
@@ -305,7 +308,13 @@ void World::EndFrame() {
             if (auto* go = static_cast<GameObject*>(Object::Resolve(h))) GameObject::DestroyImmediate(go);
     }
     if (s.holes > 0) {
-        s.active.erase(std::remove(s.active.begin(), s.active.end(), nullptr), s.active.end());
+        size_t kept = 0;
+        for (Component* c : s.active)
+            if (c) {
+                c->activeSlot_ = int(kept);
+                s.active[kept++] = c;
+            }
+        s.active.resize(kept);
         s.holes = 0;
     }
     SceneManager::ProcessPendingLoad();
@@ -369,6 +378,8 @@ void World::Clear() {
     auto roots = S().roots;
     for (GameObject* g : roots) GameObject::DestroyImmediate(g);
     S().roots.clear();
+    for (Component* c : S().active)
+        if (c) c->activeSlot_ = -1;
     S().active.clear();
     S().holes = 0;
     S().pendingStart.clear();
