@@ -19,6 +19,7 @@
 #include <execinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -139,7 +140,7 @@ void* aligned_alloc(size_t align, size_t n) {
 int posix_memalign(void** out, size_t align, size_t n) {
     HeapCounter::detail::Note(n);
     void* p = __libc_memalign(align, n);
-    if (!p) return 12;  // ENOMEM
+    if (!p) return ENOMEM;
     *out = p;
     return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Turns a RenderFrame into a FramePlan: groups mesh draws into instanced batches, places
 // blob shadows, builds camera-facing geometry for particles, lines and labels, lays out text
-// and builds the UI's triangles. Bad entries are skipped with one error per kind of fault.
+// (keeping each label's layout while its shape stays the same) and builds the UI's
+// triangles. Bad entries are skipped with one error per kind of fault. Once its lists have
+// grown to a scene's size, planning that scene allocates nothing.
 #include <cstdint>
 #include <set>
 #include <string>
