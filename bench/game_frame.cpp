@@ -64,8 +64,10 @@ void BM_LevelFrame(benchmark::State& state) {
     for (auto _ : state) Engine::Frame(kDt);
     heap.Pause();
     const double frames = double(state.iterations());
-    state.counters["allocsPerFrame"] = double(heap.Allocations()) / frames;
-    state.counters["bytesPerFrame"] = double(heap.Bytes()) / frames;
+    if (HeapCounter::kCounts) {  // sanitizer builds keep their own allocators
+        state.counters["allocsPerFrame"] = double(heap.Allocations()) / frames;
+        state.counters["bytesPerFrame"] = double(heap.Bytes()) / frames;
+    }
     state.counters["meshes"] = RenderService::Get().MeshCount();
     Engine::Shutdown();
     Engine::SetAutoplay(false);

@@ -33,7 +33,22 @@ void* __libc_memalign(size_t, size_t);
 void __libc_free(void*);
 }
 
+// The sanitizers bring allocators of their own, which must stay in charge: such builds
+// count nothing, and the allocation tests skip themselves there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define COFFEE_HEAP_COUNTER_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define COFFEE_HEAP_COUNTER_OFF 1
+#endif
+#endif
+
 namespace HeapCounter {
+#ifdef COFFEE_HEAP_COUNTER_OFF
+inline constexpr bool kCounts = false;
+#else
+inline constexpr bool kCounts = true;
+#endif
 namespace detail {
 inline thread_local bool counting = false;
 inline thread_local uint64_t count = 0;
@@ -113,7 +128,7 @@ public:
 }  // namespace HeapCounter
 
 // ---- the replacements ----------------------------------------------------------------
-#ifdef COFFEE_COUNT_HEAP
+#if defined(COFFEE_COUNT_HEAP) && !defined(COFFEE_HEAP_COUNTER_OFF)
 
 extern "C" {
 void* malloc(size_t n) {
@@ -180,4 +195,4 @@ void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
 void operator delete(void* p, size_t, std::align_val_t) noexcept { __libc_free(p); }
 void operator delete[](void* p, size_t, std::align_val_t) noexcept { __libc_free(p); }
 
-#endif  // COFFEE_COUNT_HEAP
+#endif  // COFFEE_COUNT_HEAP and not sanitized

@@ -134,6 +134,7 @@ protected:
 }  // namespace
 
 TEST_F(FacilitiesHeapTest, EverythingAFrameUsesRunsWithoutTheHeapOnceWarm) {
+    SKIP_UNLESS_HEAP_IS_COUNTED();
     auto* hub = Find<Exerciser>("Hub");
     auto* mover = Find<Tally>("Mover");
     auto* ball = Find<Tally>("Ball");

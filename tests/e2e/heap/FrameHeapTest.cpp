@@ -73,6 +73,7 @@ protected:
 }  // namespace
 
 TEST_F(FrameHeapTest, TheStartScreenLeftAloneAllocatesNothing) {
+    SKIP_UNLESS_HEAP_IS_COUNTED();
     Frames(180);
     EXPECT_TRUE(NoAllocationIn(300));
     // Nor when the frames are planned as the window plans them (a headless run only plans
@@ -81,6 +82,7 @@ TEST_F(FrameHeapTest, TheStartScreenLeftAloneAllocatesNothing) {
 }
 
 TEST_F(FrameHeapTest, PlayingUnderAScriptedFingerAllocatesNothingOnceWarm) {
+    SKIP_UNLESS_HEAP_IS_COUNTED();
     Frames(60);
     Frames(finger->Tap({270, 300}));
     // The first laps meet everything for the first time (pools fill, effects start).

@@ -9,6 +9,10 @@
 #include "platform/app/Engine.h"
 #include "support/HeapCounter.h"
 
+// Where the allocators cannot be counted (sanitizer builds) the tests of this folder skip.
+#define SKIP_UNLESS_HEAP_IS_COUNTED() \
+    if (!HeapCounter::kCounts) GTEST_SKIP() << "this build's allocators are not counted"
+
 // Runs `n` headless frames, calling `each` after every one (inside the count); the failure
 // message names the frames that allocated and the stacks of the first allocations go to
 // stderr.
