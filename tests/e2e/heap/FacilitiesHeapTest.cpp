@@ -1,9 +1,9 @@
 // The engine's facilities as game code uses them every frame take nothing from the heap
 // once warm: events raised with member and bound listeners, delegates made and called,
 // routines started and ended, delayed calls by a long method name, component searches,
-// activation, trigger and collision events, clip players and animators with their events,
-// particles, trails, lines, ground sprites, world labels and widgets whose text changes,
-// drawn and planned every frame. The scene is a small level of its own (data/facilities).
+// activation, trigger and collision events, a navigation agent walking to and fro, clip
+// players and animators with their events, particles, trails, lines, ground sprites, world
+// labels and widgets whose text changes, drawn and planned every frame. The scene is a small level of its own (data/facilities).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +17,7 @@
 #include "platform/core/World.h"
 #include "platform/data/Reflection.h"
 #include "platform/input/Input.h"
+#include "platform/nav/NavAgent.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Prefs.h"
@@ -62,9 +63,11 @@ class Exerciser : public Behaviour {
     Ref<Text> caption;
     Ref<Animator> animator;
     Ref<GameObject> blinker;
+    Ref<NavAgent> walker;
 
     Event<int> ticked;
     int frames = 0, heard = 0, delayed = 0, routinesEnded = 0, meshesSeen = 0, enters = 0;
+    float walked = 0;  // metres of path left, summed over frames
     std::vector<MeshRenderer*> meshes;  // kept by the caller, filled every frame
 
     void Heard(int n) { heard += n; }
@@ -94,6 +97,10 @@ class Exerciser : public Behaviour {
         if (GameObject* b = blinker.Get(); b && frames % 25 == 0) b->SetActive(!b->ActiveSelf());
         if (TextLabel3D* l = label.Get()) l->SetText("$" + std::to_string(frames % 1000));
         if (Text* c = caption.Get()) c->text = std::to_string(frames * 7 % 100000);
+        if (NavAgent* w = walker.Get()) {
+            if (frames % 120 == 1) w->SetDestination(frames % 240 == 1 ? Vec3{6, 0, 6} : Vec3{-6, 0, -6});
+            walked += w->remainingDistance();
+        }
     }
 };
 REGISTER_COMPONENT(Exerciser)
@@ -101,7 +108,8 @@ void Exerciser::Reflect(TypeBuilder<Exerciser>& t) {
     t.Field("label", &Exerciser::label)
         .Field("caption", &Exerciser::caption)
         .Field("animator", &Exerciser::animator)
-        .Field("blinker", &Exerciser::blinker);
+        .Field("blinker", &Exerciser::blinker)
+        .Field("walker", &Exerciser::walker);
     t.Method("CountTheDelayedCallsOfThisFrame", &Exerciser::CountTheDelayedCallsOfThisFrame);
 }
 
@@ -147,8 +155,9 @@ TEST_F(FacilitiesHeapTest, EverythingAFrameUsesRunsWithoutTheHeapOnceWarm) {
     }
     struct Counts {
         int heard, delayed, routinesEnded, meshesSeen, enters;
+        float walked;
     };
-    const Counts before{hub->heard, hub->delayed, hub->routinesEnded, hub->meshesSeen, hub->enters};
+    const Counts before{hub->heard, hub->delayed, hub->routinesEnded, hub->meshesSeen, hub->enters, hub->walked};
     const int ticks = mover->ticks + dancer->ticks, collisions = ball->collisions, exits = mover->exits;
 
     EXPECT_TRUE(NoAllocationIn(360, Plan));
@@ -161,6 +170,7 @@ TEST_F(FacilitiesHeapTest, EverythingAFrameUsesRunsWithoutTheHeapOnceWarm) {
     EXPECT_GT(hub->enters, before.enters) << "the mover swept through the hub's volume";
     EXPECT_GT(mover->exits, exits);
     EXPECT_GT(ball->collisions, collisions) << "the ball landed again";
+    EXPECT_GT(hub->walked, before.walked + 1) << "the walker went to and fro";
     EXPECT_GT(mover->ticks + dancer->ticks, ticks) << "clip events reached their methods";
     EXPECT_GT(RenderService::Renderer().Stats().particles, 0);
     EXPECT_GT(RenderService::Renderer().Stats().labels, 0);
