@@ -110,6 +110,9 @@ TEST_F(ScreenshotTest, AShotThatCannotBeWrittenFailsTheRun) {
 }
 
 TEST_F(ScreenshotTest, ALateShotNeedsNoMoreMemoryThanAnEarlyOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer holds on to freed memory, so peaks say nothing here";
+#endif
     // Nothing shows an offscreen window's frames; they must not pile up waiting for it.
     const std::string prefs = (tmp / "prefs.db").string();
     long early = PeakMegabytes({"--screenshot", (tmp / "early.png").string(), "--at", "0.5", "--prefs", prefs});

@@ -33,10 +33,14 @@ void AnimationDriver::FireEvents() {
     inFire_ = true;
     Handle self = GetHandle();
     GameObject* go = gameObject();
-    for (const ClipEvent* e : firing_) {
-        if (!Object::IsAlive(self)) return;  // gone: nothing of it may be touched
+    // By index, and this component is looked at again only once it is known to live: a
+    // handler may destroy it, and its lists with it.
+    for (size_t i = 0; i < firing_.size(); ++i) {
         if (!IsActiveAndEnabled()) break;
-        if (!CallMethodOnObject(go, e->method, e->argument))
+        const ClipEvent* e = firing_[i];
+        const bool called = CallMethodOnObject(go, e->method, e->argument);
+        if (!Object::IsAlive(self)) return;
+        if (!called)
             ErrorOnce("anim: no behaviour of '" + go->Name() + "' has the method \"" + e->method +
                       "\" a clip event calls");
     }
