@@ -4,6 +4,7 @@
 // the rasteriser to finish (llvmpipe rasterises on the CPU), i.e. the frame's real cost.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -145,6 +146,36 @@ void BM_PlanFrame(benchmark::State& state) {
     state.counters["shadows"] = planner.Stats().shadows;
 }
 BENCHMARK(BM_PlanFrame)->Unit(benchmark::kMillisecond);
+
+// Shadow placement as crates pile up: N crates in stacks of four on a floor of tiles, each
+// casting a blob onto the crate or tile below it. Planning should grow with N, not N^2.
+void BM_PlanCrates(benchmark::State& state) {
+    const int crates = int(state.range(0));
+    RenderFrame f;
+    f.camera.position = {0, 20, -14};
+    f.camera.rotation = Quat::Euler(50, 0, 0);
+    for (int i = 0; i < 16; ++i) {
+        MeshDraw tile;
+        tile.world = Mat4::TRS({float(i % 4) * 10 - 15, -0.1f, float(i / 4) * 10 - 15}, Quat::Identity(), {10, 0.2f, 10});
+        tile.castsShadow = false;
+        f.meshes.push_back(tile);
+    }
+    const int stacks = (crates + 3) / 4;
+    const int side = int(std::ceil(std::sqrt(double(stacks))));
+    for (int c = 0; c < crates; ++c) {
+        int stack = c / 4, level = c % 4;
+        Vec3 at{float(stack % side) * 1.5f - 18, 0.4f + float(level) * 0.8f, float(stack / side) * 1.5f - 18};
+        Add(f, PrimitiveMesh::Cube, at, {0.8f, 0.8f, 0.8f}, Rgb(170, 120, 70));
+    }
+    FramePlanner planner;
+    FramePlan plan;
+    for (auto _ : state) {
+        planner.Build(f, plan);
+        benchmark::DoNotOptimize(plan.shadows.data());
+    }
+    state.counters["shadows"] = planner.Stats().shadows;
+}
+BENCHMARK(BM_PlanCrates)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
 
 // A hidden offscreen 540x960 window with the game's context settings (GL 3.3 core) and a
 // renderer on it; one per multisample count, kept for every run.

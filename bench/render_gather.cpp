@@ -2,8 +2,9 @@
 // renderers (stations with parts, trees with beans, people, items on shelves), a few
 // effects, labels and ground markers.
 //   Gather:      the render service reading the components (what this module adds per frame).
-//   RenderPhase: the whole Render phase on the null renderer, i.e. gathering plus the
-//                renderer's planning (batching, shadows, billboards), as a headless run pays.
+//   RenderPhase: the whole Render phase on the null renderer, as a headless run pays.
+//   PlannedRenderPhase: the same with the frame's plan read back (batching, shadows,
+//                billboards, text), i.e. the CPU work of a windowed frame before GL.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -152,5 +153,16 @@ void BM_RenderPhase(benchmark::State& state) {
     state.counters["shadows"] = RenderService::Renderer().Stats().shadows;
 }
 BENCHMARK(BM_RenderPhase)->Unit(benchmark::kMicrosecond);
+
+void BM_PlannedRenderPhase(benchmark::State& state) {
+    ShopScene& scene = Scene();
+    for (auto _ : state) {
+        World::ServicesRender();
+        benchmark::DoNotOptimize(RenderService::Renderer().Stats().shadows);
+    }
+    state.counters["meshes"] = scene.meshes;
+    state.counters["shadows"] = RenderService::Renderer().Stats().shadows;
+}
+BENCHMARK(BM_PlannedRenderPhase)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

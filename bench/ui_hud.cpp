@@ -62,13 +62,14 @@ Canvas* BuildHud(int rows) {
 void BM_DrawList(benchmark::State& state) {
     Input::Reset();
     BuildHud(int(state.range(0)));
-    std::vector<UiDraw> draws;
+    // Into a frame's own list, as the render phase does.
+    RenderFrame frame;
     for (auto _ : state) {
-        draws.clear();
-        UiService::Get().AppendDraws(draws);
-        benchmark::DoNotOptimize(draws.data());
+        frame.ui.clear();
+        UiService::Get().Contribute(frame);
+        benchmark::DoNotOptimize(&frame.ui[0]);
     }
-    state.counters["draws"] = double(draws.size());
+    state.counters["draws"] = double(frame.ui.size());
     World::Clear();
 }
 BENCHMARK(BM_DrawList)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);

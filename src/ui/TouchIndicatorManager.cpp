@@ -18,9 +18,15 @@ void TouchIndicatorManager::Reflect(TypeBuilder<TouchIndicatorManager>& t) {
 }
 
 std::vector<Vec2> TouchIndicatorManager::CurrentPoints() const {
+    std::vector<Vec2> points;
+    CurrentPoints(points);
+    return points;
+}
+
+void TouchIndicatorManager::CurrentPoints(std::vector<Vec2>& points) const {
     const Vec2 screen{float(Input::ScreenWidth()), float(Input::ScreenHeight())};
     auto viewport = [&](Vec2 p) { return Vec2{p.x / screen.x, p.y / screen.y}; };
-    std::vector<Vec2> points;
+    points.clear();
     if (useTouch) {
         for (const Touch& t : Input::Touches())
             // A finger that lifted this frame is no longer touching.
@@ -28,7 +34,6 @@ std::vector<Vec2> TouchIndicatorManager::CurrentPoints() const {
     } else if (Input::GetMouseButton(0)) {
         points.push_back(viewport(Input::MousePosition()));
     }
-    return points;
 }
 
 int TouchIndicatorManager::UsableCount() const {
@@ -55,7 +60,8 @@ void TouchIndicatorManager::Update() {
     // Markers destroyed from outside are forgotten.
     std::erase_if(touchIndicators, [](const Ref<TouchIndicator>& m) { return !m; });
 
-    const std::vector<Vec2> points = CurrentPoints();
+    CurrentPoints(points_);
+    const std::vector<Vec2>& points = points_;
     for (int missing = int(points.size()) - UsableCount(); missing > 0; --missing) {
         TouchIndicator* made = CreateIndicator();
         if (!made) break;

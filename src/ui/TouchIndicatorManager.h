@@ -27,8 +27,11 @@ class TouchIndicatorManager : public Behaviour {
 
     /// This frame's touch points as fractions of the screen (x / width, y / height).
     std::vector<Vec2> CurrentPoints() const;
+    /// The same into `out` (cleared first), which keeps its storage from frame to frame.
+    void CurrentPoints(std::vector<Vec2>& out) const;
 
 private:
+    std::vector<Vec2> points_;  ///< Update's list of this frame's points
     int UsableCount() const;
     // A hidden copy of the template under this node; null (one error line) without one.
     TouchIndicator* CreateIndicator();

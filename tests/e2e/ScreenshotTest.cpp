@@ -1,12 +1,18 @@
 // Screenshots of the real executable's window, taken without any display the way CI and
 // designers take them: `coffee-idle --screenshot shot.png --at 1`.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/render/RenderImage.h"
 #include "support/RunGame.h"
@@ -18,6 +24,29 @@ namespace {
 // No X server and no sound card, whatever the machine running the tests has.
 GameRun Exec(const std::string& args) {
     return RunGame(args, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
+}
+
+// Runs the executable the same way and gives back the most memory it held at once, in
+// megabytes (its peak resident set), or -1 when it did not run to a clean end.
+long PeakMegabytes(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+                                    "SDL_AUDIODRIVER=dummy", COFFEE_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int spawned = posix_spawnp(&pid, "env", &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return usage.ru_maxrss / 1024;  // kilobytes on Linux
 }
 
 std::string Bytes(const fs::path& p) {
@@ -78,4 +107,17 @@ TEST_F(ScreenshotTest, AShotThatCannotBeWrittenFailsTheRun) {
     GameRun r = Exec("--screenshot " + (tmp / "no" / "such" / "dir" / "shot.png").string() + " --at 0" + Prefs());
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find("shot.png"), std::string::npos) << r.out;
+}
+
+TEST_F(ScreenshotTest, ALateShotNeedsNoMoreMemoryThanAnEarlyOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer holds on to freed memory, so peaks say nothing here";
+#endif
+    // Nothing shows an offscreen window's frames; they must not pile up waiting for it.
+    const std::string prefs = (tmp / "prefs.db").string();
+    long early = PeakMegabytes({"--screenshot", (tmp / "early.png").string(), "--at", "0.5", "--prefs", prefs});
+    long late = PeakMegabytes({"--screenshot", (tmp / "late.png").string(), "--at", "6", "--prefs", prefs});
+    ASSERT_GT(early, 0);
+    ASSERT_GT(late, 0);
+    EXPECT_LE(late, early + 24) << "peak memory " << early << " MB at 0.5 s, " << late << " MB at 6 s";
 }

@@ -26,17 +26,26 @@ void AnimationDriver::ErrorOnce(const std::string& message) const {
 }
 
 void AnimationDriver::FireEvents() {
-    if (passed_.empty()) return;
-    std::vector<ClipEvent> events = std::move(passed_);
+    // A handler that makes this driver pass more events has them fired next frame.
+    if (passed_.empty() || inFire_) return;
+    firing_.swap(passed_);
     passed_.clear();
+    inFire_ = true;
     Handle self = GetHandle();
     GameObject* go = gameObject();
-    for (const ClipEvent& e : events) {
-        if (!Object::IsAlive(self) || !IsActiveAndEnabled()) return;
-        if (!CallMethodOnObject(go, e.method, e.argument))
-            ErrorOnce("anim: no behaviour of '" + go->Name() + "' has the method \"" + e.method +
+    // By index, and this component is looked at again only once it is known to live: a
+    // handler may destroy it, and its lists with it.
+    for (size_t i = 0; i < firing_.size(); ++i) {
+        if (!IsActiveAndEnabled()) break;
+        const ClipEvent* e = firing_[i];
+        const bool called = CallMethodOnObject(go, e->method, e->argument);
+        if (!Object::IsAlive(self)) return;
+        if (!called)
+            ErrorOnce("anim: no behaviour of '" + go->Name() + "' has the method \"" + e->method +
                       "\" a clip event calls");
     }
+    firing_.clear();
+    inFire_ = false;
 }
 
 namespace {

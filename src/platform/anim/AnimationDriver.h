@@ -45,8 +45,11 @@ protected:
     void ErrorOnce(const std::string& message) const;
 
     AnimationPose pose_;
-    std::vector<ClipEvent> passed_;
+    // Events passed this frame, as the entries of their clips (assets, which outlive them).
+    std::vector<const ClipEvent*> passed_;
 
 private:
     mutable std::vector<std::string> reported_;
+    std::vector<const ClipEvent*> firing_;  ///< FireEvents' list, kept for its storage
+    bool inFire_ = false;
 };

@@ -9,11 +9,11 @@ constexpr double kEndSlack = 1e-5;
 
 // Events of one pass whose time lies in (lo, hi], or [lo, hi] when `closed`.
 void PassEvents(const std::vector<ClipEvent>& events, double lo, double hi, bool closed,
-                std::vector<ClipEvent>& out) {
+                std::vector<const ClipEvent*>& out) {
     for (const ClipEvent& e : events) {
         double t = e.time;
         if (t > hi) break;  // sorted by time
-        if (t > lo || (closed && t >= lo)) out.push_back(e);
+        if (t > lo || (closed && t >= lo)) out.push_back(&e);
     }
 }
 }  // namespace
@@ -67,7 +67,7 @@ bool ClipPlayback::Ended() const {
     return elapsed_ + kEndSlack >= Length() && !(fresh_ && Length() > 0);
 }
 
-void ClipPlayback::Step(double seconds, std::vector<ClipEvent>* passed) {
+void ClipPlayback::Step(double seconds, std::vector<const ClipEvent*>* passed) {
     seconds = std::max(0.0, seconds);
     const double len = Length();
     const AnimationClip* clip = clip_.Get();

@@ -20,7 +20,7 @@ public:
     // Moves on by `seconds` (>= 0) of clip time, wrapping a looping clip and stopping a
     // once-clip at its end. Appends the events passed, in the order they were passed, to
     // `passed` when given. A huge step passes the events of at most kMaxPasses loops.
-    void Step(double seconds, std::vector<ClipEvent>* passed);
+    void Step(double seconds, std::vector<const ClipEvent*>* passed);
     static constexpr int kMaxPasses = 64;
 
     AnimationClip* Clip() const { return clip_.Get(); }

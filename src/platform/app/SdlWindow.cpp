@@ -106,7 +106,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options, std::
 }
 
 SdlWindow::~SdlWindow() {
-    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (context_) {
+        GlRenderer::WaitFor(pendingFrame_);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -147,6 +150,14 @@ bool SdlWindow::SaveScreenshot(const std::string& path) const {
 
 void SdlWindow::Swap() {
     SDL_GL_SwapWindow(window_);
+    // Nothing shows an offscreen surface, so nothing waits for its frames either: without
+    // a wait the driver queues frame after frame (about 0.7 MB each) until the run ends.
+    // Waiting for the frame before this one, as a display would, keeps the memory of a long
+    // run flat and still lets this frame be drawn while the next is made.
+    if (offscreen_) {
+        GlRenderer::WaitFor(pendingFrame_);
+        pendingFrame_ = GlRenderer::MarkFrame();
+    }
     if (frameRateCap_ <= 0) return;
     const uint64_t freq = SDL_GetPerformanceFrequency();
     const uint64_t period = freq / uint64_t(frameRateCap_);

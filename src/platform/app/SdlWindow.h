@@ -77,4 +77,5 @@ private:
     int msaa_ = 0;
     int frameRateCap_ = 60;
     uint64_t nextFrame_ = 0;  // performance-counter ticks
+    void* pendingFrame_ = nullptr;  // the GPU's mark of the last frame shown offscreen
 };

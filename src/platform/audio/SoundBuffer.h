@@ -15,7 +15,8 @@ public:
     SoundBuffer(std::string name, std::vector<float> samples);
 
     /// Never null: a description with nothing that can sound gives a silent, empty clip
-    /// (and the reasons in the log).
+    /// (and the reasons in the log). The same name and description give the same clip,
+    /// made (and its problems logged) the first time only.
     static std::shared_ptr<const SoundBuffer> Synthesize(std::string name, const SoundDesc& desc);
     /// Any WAV SDL reads (PCM 8/16/32-bit, float, IMA/MS ADPCM...), mixed down to mono and
     /// resampled. Null, with the reason logged, when the file cannot be read.

@@ -17,10 +17,12 @@ struct ToneLayer {
     float sustain = 1.0f;       ///< level held after the decay, 0..1
     float release = 0.05f;      ///< seconds fading to silence at the layer's end, >= 0
     float volume = 1.0f;        ///< 0..1
+    bool operator==(const ToneLayer&) const = default;
 };
 
 struct SoundDesc {
     std::vector<ToneLayer> layers;
     float volume = 1.0f;  ///< applied to the mix of all layers, 0..1
     uint32_t seed = 1;    ///< noise layers draw from this, so a sound is the same every run
+    bool operator==(const SoundDesc&) const = default;
 };

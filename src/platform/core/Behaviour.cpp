@@ -20,44 +20,51 @@ void Behaviour::StopRoutine(RoutineHandle& handle) {
 
 void Behaviour::StopAllRoutines() { Routines::StopAll(this); }
 
-void Behaviour::Invoke(const std::string& method, float delaySeconds) {
+void Behaviour::Invoke(std::string_view method, float delaySeconds) {
     DelayedCalls::Add(this, method, delaySeconds, -1.0f);
 }
 
-void Behaviour::InvokeRepeating(const std::string& method, float delaySeconds, float periodSeconds) {
+void Behaviour::InvokeRepeating(std::string_view method, float delaySeconds, float periodSeconds) {
     DelayedCalls::Add(this, method, delaySeconds, std::max(periodSeconds, 0.0f));
 }
 
 void Behaviour::CancelInvoke() { DelayedCalls::Cancel(this); }
-void Behaviour::CancelInvoke(const std::string& method) { DelayedCalls::Cancel(this, method); }
-bool Behaviour::IsInvoking(const std::string& method) const { return DelayedCalls::IsPending(this, method); }
+void Behaviour::CancelInvoke(std::string_view method) { DelayedCalls::Cancel(this, method); }
+bool Behaviour::IsInvoking(std::string_view method) const { return DelayedCalls::IsPending(this, method); }
 bool Behaviour::IsInvoking() const { return DelayedCalls::IsPending(this); }
 
-bool Behaviour::CallMethod(const std::string& method) { return CallMethod(method, Value()); }
+bool Behaviour::CallMethod(std::string_view method) { return CallMethod(method, Value()); }
 
-bool Behaviour::CallMethod(const std::string& method, const Value& argument) {
+namespace {
+// Calls `m` (found in this behaviour's own table or a base's) with the right `this`.
+void CallFound(Behaviour* b, const MethodInfo* m, const Value& argument) {
+    for (const TypeInfo* t = &b->GetTypeInfo(); t; t = t->base)
+        if (!t->methods.empty() && m >= t->methods.data() && m < t->methods.data() + t->methods.size()) {
+            m->call(t->fromObject(b), argument);
+            return;
+        }
+}
+}  // namespace
+
+bool Behaviour::CallMethod(std::string_view method, const Value& argument) {
     const TypeInfo& type = GetTypeInfo();
     const MethodInfo* m = type.FindMethod(method);
     if (!m) {
-        Log::Error("'" + Name() + "' (" + type.name + ") has no method \"" + method + "\"");
+        Log::Error("'" + Name() + "' (" + type.name + ") has no method \"" + std::string(method) + "\"");
         return false;
     }
-    // Find the class that declared it, to hand the method the right `this`.
-    for (const TypeInfo* t = &type; t; t = t->base)
-        for (const auto& mi : t->methods)
-            if (&mi == m) {
-                mi.call(t->fromObject(this), argument);
-                return true;
-            }
-    return false;
+    CallFound(this, m, argument);
+    return true;
 }
 
 // ---- delayed calls ---------------------------------------------------------------------
 
 namespace {
+// The method is kept as its entry in the class's table (which lives for the run), so
+// scheduling a call copies no name.
 struct Call {
     Handle owner;
-    std::string method;
+    const MethodInfo* method;
     double due;
     float period;  // < 0: once
     bool cancelled = false;
@@ -70,15 +77,16 @@ bool running = false;
 std::vector<Call> added;  // calls scheduled while the list is being walked
 }  // namespace
 
-void DelayedCalls::Add(Behaviour* owner, const std::string& method, float delay, float period) {
+void DelayedCalls::Add(Behaviour* owner, std::string_view method, float delay, float period) {
     if (!owner) return;
-    if (!owner->GetTypeInfo().FindMethod(method)) {
-        Log::Error("'" + owner->Name() + "' (" + owner->GetTypeInfo().name + ") has no method \"" + method +
-                   "\" to call later");
+    const MethodInfo* m = owner->GetTypeInfo().FindMethod(method);
+    if (!m) {
+        Log::Error("'" + owner->Name() + "' (" + owner->GetTypeInfo().name + ") has no method \"" +
+                   std::string(method) + "\" to call later");
         return;
     }
-    Call c{owner->GetHandle(), method, Time::GameTimeExact() + std::max(0.0f, delay), period};
-    (running ? added : Calls()).push_back(std::move(c));
+    Call c{owner->GetHandle(), m, Time::GameTimeExact() + std::max(0.0f, delay), period};
+    (running ? added : Calls()).push_back(c);
 }
 
 void DelayedCalls::Cancel(const Behaviour* owner) {
@@ -88,18 +96,18 @@ void DelayedCalls::Cancel(const Behaviour* owner) {
             if (c.owner == h) c.cancelled = true;
 }
 
-void DelayedCalls::Cancel(const Behaviour* owner, const std::string& method) {
+void DelayedCalls::Cancel(const Behaviour* owner, std::string_view method) {
     Handle h = owner->GetHandle();
     for (auto* list : {&Calls(), &added})
         for (auto& c : *list)
-            if (c.owner == h && c.method == method) c.cancelled = true;
+            if (c.owner == h && c.method->name == method) c.cancelled = true;
 }
 
-bool DelayedCalls::IsPending(const Behaviour* owner, const std::string& method) {
+bool DelayedCalls::IsPending(const Behaviour* owner, std::string_view method) {
     Handle h = owner->GetHandle();
     for (auto* list : {&Calls(), &added})
         for (auto& c : *list)
-            if (!c.cancelled && c.owner == h && c.method == method) return true;
+            if (!c.cancelled && c.owner == h && c.method->name == method) return true;
     return false;
 }
 
@@ -127,14 +135,14 @@ void DelayedCalls::RunDue() {
         if (now + 1e-4 < c.due) continue;
         if (c.period < 0) c.cancelled = true;
         else c.due += std::max(double(c.period), 1e-6);
-        std::string method = c.method;  // the call may cancel (and so rewrite) its own entry
-        owner->CallMethod(method);
+        const MethodInfo* method = c.method;  // the call may cancel (and so rewrite) its own entry
+        CallFound(owner, method, Value());
     }
     running = false;
     calls.erase(std::remove_if(calls.begin(), calls.end(), [](const Call& c) { return c.cancelled; }),
                 calls.end());
     for (auto& c : added)
-        if (!c.cancelled) calls.push_back(std::move(c));
+        if (!c.cancelled) calls.push_back(c);
     added.clear();
 }
 

@@ -2,6 +2,7 @@
 // Base of the game's scripted components: adds stepwise routines and delayed calls by
 // method name (the names listed in each class's reflection table).
 #include <string>
+#include <string_view>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -20,16 +21,17 @@ class Behaviour : public Component {
     void StopAllRoutines();
 
     // Calls the method registered under `method` after `delaySeconds` of game time.
-    // Pending calls survive deactivation and die with the object.
-    void Invoke(const std::string& method, float delaySeconds);
-    void InvokeRepeating(const std::string& method, float delaySeconds, float periodSeconds);
+    // Pending calls survive deactivation and die with the object. Names are taken as views
+    // (a literal of any length makes no string) and looked up once, when scheduled.
+    void Invoke(std::string_view method, float delaySeconds);
+    void InvokeRepeating(std::string_view method, float delaySeconds, float periodSeconds);
     void CancelInvoke();
-    void CancelInvoke(const std::string& method);
-    bool IsInvoking(const std::string& method) const;
+    void CancelInvoke(std::string_view method);
+    bool IsInvoking(std::string_view method) const;
     bool IsInvoking() const;
 
     // Calls a registered method now, by name (animation events, widget bindings).
     // Returns false (with one error line) when this class has no such method.
-    bool CallMethod(const std::string& method);
-    bool CallMethod(const std::string& method, const Value& argument);
+    bool CallMethod(std::string_view method);
+    bool CallMethod(std::string_view method, const Value& argument);
 };

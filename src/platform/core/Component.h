@@ -1,6 +1,7 @@
 #pragma once
 // A part attached to a GameObject. Every component gets the lifecycle callbacks; the
 // engine's own components (colliders, agents, renderers) use them to join their services.
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Object.h"
@@ -62,6 +63,11 @@ public:
     virtual void OnTransformParentChanged() {}
 
     // Engine bookkeeping.
+    /// Kept by the widget layer (ui/), which alone reads it: what this component's class
+    /// is to that layer (layout node, graphic, pointer handler), found out the first time
+    /// instead of by casts on every node every frame.
+    mutable uint8_t widgetRoles_ = 0;
+    int activeSlot_ = -1;  ///< place in the world's list of enabled components, -1 when not in it
     bool awoken_ = false;
     bool started_ = false;
     bool enableDelivered_ = false;

@@ -9,10 +9,12 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/core/ScratchList.h"
 
 template <class... Args>
 class Delegate {
@@ -22,9 +24,15 @@ public:
     // Member function of an Object (or of an interface implemented by one).
     template <class T, class Base, class R>
     Delegate(T* target, R (Base::*method)(Args...)) {
-        static_assert(sizeof(method) <= sizeof(Key), "member pointer too large");
+        using Method = R (Base::*)(Args...);
+        static_assert(sizeof(Method) <= sizeof(Key), "member pointer too large");
         Base* b = target;
-        fn_ = [b, method](Args... args) { (b->*method)(std::forward<Args>(args)...); };
+        self_ = b;
+        invoke_ = [](const Delegate& d, Args... args) {
+            Method m;
+            std::memcpy(&m, d.key_.data(), sizeof m);
+            (static_cast<Base*>(d.self_)->*m)(std::forward<Args>(args)...);
+        };
         target_.Reset(target);
         object_ = static_cast<const void*>(target);
         std::memcpy(key_.data(), &method, sizeof(method));
@@ -33,19 +41,27 @@ public:
 
     // A free function: equal to another delegate of the same function.
     Delegate(void (*fn)(Args...)) {
-        fn_ = fn;
+        using Fn = void (*)(Args...);
+        invoke_ = [](const Delegate& d, Args... args) {
+            Fn f;
+            std::memcpy(&f, d.key_.data(), sizeof f);
+            f(std::forward<Args>(args)...);
+        };
         object_ = nullptr;
         static_assert(sizeof(fn) <= sizeof(Key));
         std::memcpy(key_.data(), &fn, sizeof(fn));
         keyed_ = true;
+        if (!fn) invoke_ = nullptr;
     }
 
     // A callable owned by `owner` (skipped once the owner is destroyed). Lambdas have
-    // no identity: such a delegate equals only copies of itself (same token).
+    // no identity: such a delegate equals only copies of itself (same token). The
+    // callable is made once here; copies share it.
     template <class F>
     static Delegate Bind(Object* owner, F&& f) {
         Delegate d;
-        d.fn_ = std::function<void(Args...)>(std::forward<F>(f));
+        d.callable_ = std::make_shared<const std::function<void(Args...)>>(std::forward<F>(f));
+        d.invoke_ = [](const Delegate& self, Args... args) { (*self.callable_)(std::forward<Args>(args)...); };
         d.target_.Reset(owner);
         d.owned_ = owner != nullptr;
         static uint64_t nextToken = 1;
@@ -55,10 +71,10 @@ public:
         return d;
     }
 
-    explicit operator bool() const { return bool(fn_) && Alive(); }
+    explicit operator bool() const { return invoke_ != nullptr && Alive(); }
     bool Alive() const { return (object_ == nullptr && !owned_) || target_.Get() != nullptr; }
     void operator()(Args... args) const {
-        if (fn_ && Alive()) fn_(std::forward<Args>(args)...);
+        if (invoke_ && Alive()) invoke_(*this, std::forward<Args>(args)...);
     }
     bool operator==(const Delegate& o) const {
         return keyed_ && o.keyed_ && object_ == o.object_ && key_ == o.key_;
@@ -66,7 +82,11 @@ public:
 
 private:
     using Key = std::array<unsigned char, 16>;
-    std::function<void(Args...)> fn_;
+    // Copying a delegate copies plain values (and at most a shared pointer), so delegates
+    // can be passed, stored and snapshotted every frame without touching the heap.
+    void (*invoke_)(const Delegate&, Args...) = nullptr;
+    void* self_ = nullptr;  ///< the target as the method's class
+    std::shared_ptr<const std::function<void(Args...)>> callable_;  ///< Bind only
     Ref<Object> target_;
     const void* object_ = nullptr;
     Key key_{};
@@ -101,8 +121,11 @@ public:
 
     void Raise(Args... args) const {
         if (list_.empty()) return;
-        std::vector<DelegateType> snapshot = list_;
-        for (const auto& d : snapshot) d(args...);
+        // The snapshot is a borrowed list (a handler may raise events of the same kind), so
+        // raising allocates nothing once the lists have grown.
+        ScratchList<DelegateType> snapshot;
+        snapshot->assign(list_.begin(), list_.end());
+        for (const auto& d : *snapshot) d(args...);
     }
     void operator()(Args... args) const { Raise(args...); }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/core/ScratchList.h"
 #include "platform/core/World.h"
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {
@@ -70,8 +71,9 @@ void GameObject::RefreshActiveState() {
         else World::OnDeactivated(this);
     }
     // Callbacks above may have re-parented or toggled things; walk what is there now.
-    std::vector<Transform*> kids = transform_.children_;
-    for (Transform* k : kids)
+    ScratchList<Transform*> kids;
+    kids->assign(transform_.children_.begin(), transform_.children_.end());
+    for (Transform* k : *kids)
         if (k->parent_ == &transform_) k->gameObject()->RefreshActiveState();
 }
 

@@ -63,10 +63,16 @@ public:
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
+        GetComponents(out);
+        return out;
+    }
+    // Into a vector the caller keeps (cleared first): no allocation once it has grown.
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const {
+        out.clear();
         for (const auto& c : components_)
             if (!c->destroyed_)
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        return out;
     }
     // Self first, then ancestors.
     template <class T>
@@ -91,6 +97,12 @@ public:
         std::vector<T*> out;
         CollectInChildren(out, includeInactive);
         return out;
+    }
+    // Into a vector the caller keeps: cleared first unless `append`.
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false, bool append = false) const {
+        if (!append) out.clear();
+        CollectInChildren(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 

@@ -22,7 +22,10 @@ struct Entry {
 };
 
 struct Scheduler {
+    // In starting order, so by rising id: an id is found by binary search.
     std::vector<std::unique_ptr<Entry>> entries;
+    std::vector<std::unique_ptr<Entry>> spare;  // ended entries, reused by the next starts
+    std::vector<Entry*> due;                    // what a phase walks
     uint64_t nextId = 1;
     int depth = 0;  // nested resumes in progress; compaction waits for 0
 };
@@ -33,10 +36,22 @@ Scheduler& Sched() {
 }
 
 Entry* FindEntry(uint64_t id) {
-    for (auto& e : Sched().entries)
-        if (e->id == id && !e->finished) return e.get();
-    return nullptr;
+    auto& v = Sched().entries;
+    auto it = std::lower_bound(v.begin(), v.end(), id, [](const auto& e, uint64_t want) { return e->id < want; });
+    return it != v.end() && (*it)->id == id && !(*it)->finished ? it->get() : nullptr;
 }
+
+// ---- coroutine frames ----
+constexpr size_t kFrameGrain = 64;     // bytes per size class step
+constexpr size_t kFrameClasses = 32;   // pooled up to 2 KB; larger frames use the heap
+struct FreeFrame {
+    FreeFrame* next;
+};
+FreeFrame*& FreeFrames(size_t sizeClass) {
+    static FreeFrame* lists[kFrameClasses] = {};
+    return lists[sizeClass];
+}
+size_t SizeClass(size_t size) { return (size + kFrameGrain - 1) / kFrameGrain - 1; }
 
 void Finish(Entry* e) {
     if (e->finished && !e->h) return;
@@ -48,10 +63,17 @@ void Finish(Entry* e) {
 }
 
 void Compact() {
-    auto& v = Sched().entries;
-    if (Sched().depth > 0) return;
-    v.erase(std::remove_if(v.begin(), v.end(), [](const auto& e) { return e->finished && !e->h; }),
-            v.end());
+    Scheduler& s = Sched();
+    if (s.depth > 0) return;
+    auto& v = s.entries;
+    size_t kept = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i]->finished && !v[i]->h)
+            s.spare.push_back(std::move(v[i]));
+        else
+            v[kept++] = std::move(v[i]);
+    }
+    v.resize(kept);
 }
 
 void Step(Entry* e) {
@@ -96,14 +118,38 @@ bool Due(Entry* e) {
     }
 }
 
+// The entries a phase walks, in the scheduler's reused list (phases do not nest).
 template <class Pred>
-std::vector<Entry*> Snapshot(Pred pred) {
-    std::vector<Entry*> out;
+const std::vector<Entry*>& Snapshot(Pred pred) {
+    auto& out = Sched().due;
+    out.clear();
     for (auto& e : Sched().entries)
         if (!e->finished && e->h && !e->executing && pred(e.get())) out.push_back(e.get());
     return out;
 }
 }  // namespace
+
+void* Routine::promise_type::operator new(size_t size) {
+    if (size == 0 || SizeClass(size) >= kFrameClasses) return ::operator new(size);
+    FreeFrame*& list = FreeFrames(SizeClass(size));
+    if (FreeFrame* f = list) {
+        list = f->next;
+        return f;
+    }
+    return ::operator new((SizeClass(size) + 1) * kFrameGrain);
+}
+
+void Routine::promise_type::operator delete(void* frame, size_t size) noexcept {
+    if (!frame) return;
+    if (size == 0 || SizeClass(size) >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* f = static_cast<FreeFrame*>(frame);
+    FreeFrame*& list = FreeFrames(SizeClass(size));
+    f->next = list;
+    list = f;
+}
 
 void Routine::promise_type::unhandled_exception() {
     Log::Error("routine: an exception escaped a routine; it is stopped");
@@ -162,7 +208,14 @@ RoutineHandle Routines::Start(Behaviour* owner, Routine routine) {
         h.destroy();
         return {};
     }
-    auto e = std::make_unique<Entry>();
+    std::unique_ptr<Entry> e;
+    if (!Sched().spare.empty()) {
+        e = std::move(Sched().spare.back());
+        Sched().spare.pop_back();
+        *e = Entry{};
+    } else {
+        e = std::make_unique<Entry>();
+    }
     e->id = Sched().nextId++;
     e->h = h;
     e->owner = owner->GetHandle();

@@ -15,6 +15,7 @@
 //   Wait::EndOfFrame() end-of-frame phase of this frame (after rendering)
 //   co_await handle   once that other routine has ended
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -35,6 +36,11 @@ public:
         uint64_t wakeFrame = 0;
         uint64_t waitFor = 0;  // routine id for WaitKind::Routine
         std::function<bool()> until;
+
+        // Frames come from free lists kept per size class, so starting a routine allocates
+        // nothing once as many routines of its size have run at the same time before.
+        static void* operator new(size_t size);
+        static void operator delete(void* frame, size_t size) noexcept;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
+#include "platform/core/ScratchList.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
@@ -26,6 +27,12 @@ struct State {
     std::vector<Handle> componentDestroyQueue;
     std::vector<TimedDestroy> timedDestroy;
     std::vector<EngineService*> services;
+    // What a phase walks: a copy of `services`, renewed only when that changed and no walk
+    // is in progress, so a service added or removed during a phase changes the next one and
+    // a frame copies nothing.
+    std::vector<EngineService*> calling;
+    bool servicesChanged = false;
+    int walking = 0;
 };
 
 State& S() {
@@ -33,15 +40,18 @@ State& S() {
     return s;
 }
 
-void AddActive(Component* c) { S().active.push_back(c); }
+// Each listed component knows its place, so leaving the list costs nothing however long
+// it is (pooled items come and go by the hundred).
+void AddActive(Component* c) {
+    c->activeSlot_ = int(S().active.size());
+    S().active.push_back(c);
+}
 
 void RemoveActive(Component* c) {
-    auto& a = S().active;
-    auto it = std::find(a.begin(), a.end(), c);
-    if (it != a.end()) {
-        *it = nullptr;
-        ++S().holes;
-    }
+    if (c->activeSlot_ < 0) return;
+    S().active[size_t(c->activeSlot_)] = nullptr;
+    c->activeSlot_ = -1;
+    ++S().holes;
 }
 
 void DeliverEnable(Component* c) {
@@ -61,10 +71,9 @@ void DeliverDisable(Component* c) {
 
 template <class F>
 void ForEachComponentSnapshot(GameObject* go, F&& f) {
-    std::vector<Handle> handles;
-    handles.reserve(go->Components().size());
-    for (const auto& c : go->Components()) handles.push_back(c->GetHandle());
-    for (Handle h : handles)
+    ScratchList<Handle> handles;
+    for (const auto& c : go->Components()) handles->push_back(c->GetHandle());
+    for (Handle h : *handles)
         if (auto* c = static_cast<Component*>(Object::Resolve(h))) f(c);
 }
 
@@ -128,8 +137,9 @@ void World::Forget(Component* c) {
 }
 
 void World::DeliverDestroy(GameObject* go) {
-    for (Transform* k : std::vector<Transform*>(go->transform()->Children()))
-        DeliverDestroy(k->gameObject());
+    ScratchList<Transform*> kids;
+    kids->assign(go->transform()->Children().begin(), go->transform()->Children().end());
+    for (Transform* k : *kids) DeliverDestroy(k->gameObject());
     Routines::StopAllOnObject(go);
     ForEachComponentSnapshot(go, [](Component* c) {
         if (c->awoken_ && !c->destroyed_) c->OnDestroy();
@@ -298,7 +308,13 @@ void World::EndFrame() {
             if (auto* go = static_cast<GameObject*>(Object::Resolve(h))) GameObject::DestroyImmediate(go);
     }
     if (s.holes > 0) {
-        s.active.erase(std::remove(s.active.begin(), s.active.end(), nullptr), s.active.end());
+        size_t kept = 0;
+        for (Component* c : s.active)
+            if (c) {
+                c->activeSlot_ = int(kept);
+                s.active[kept++] = c;
+            }
+        s.active.resize(kept);
         s.holes = 0;
     }
     SceneManager::ProcessPendingLoad();
@@ -309,39 +325,61 @@ void World::AddService(EngineService* svc) {
     if (std::find(v.begin(), v.end(), svc) != v.end()) return;
     v.push_back(svc);
     std::stable_sort(v.begin(), v.end(), [](auto* a, auto* b) { return a->order < b->order; });
+    S().servicesChanged = true;
 }
 
 void World::RemoveService(EngineService* svc) {
     auto& v = S().services;
     v.erase(std::remove(v.begin(), v.end(), svc), v.end());
+    S().servicesChanged = true;
 }
 
+namespace {
+// Calls `f` on every service as the phase began; one removed meanwhile is still called,
+// one added meanwhile waits for the next phase.
+template <class F>
+void WalkServices(F&& f) {
+    auto& s = S();
+    if (s.servicesChanged && s.walking == 0) {
+        s.calling = s.services;
+        s.servicesChanged = false;
+    }
+    ++s.walking;
+    // By index: a nested walk may not renew the list, but the vector is the same object.
+    const size_t n = s.calling.size();
+    for (size_t i = 0; i < n; ++i) f(s.calling[i]);
+    --s.walking;
+}
+}  // namespace
+
 void World::ServicesFixedStep(float dt) {
-    for (auto* s : std::vector<EngineService*>(S().services)) s->FixedStep(dt);
+    WalkServices([dt](EngineService* s) { s->FixedStep(dt); });
 }
 void World::ServicesPreLateUpdate(float dt) {
-    for (auto* s : std::vector<EngineService*>(S().services)) s->PreLateUpdate(dt);
+    WalkServices([dt](EngineService* s) { s->PreLateUpdate(dt); });
 }
 void World::ServicesRender() {
-    for (auto* s : std::vector<EngineService*>(S().services)) s->Render();
+    WalkServices([](EngineService* s) { s->Render(); });
 }
 void World::ServicesEndOfFrame() {
-    for (auto* s : std::vector<EngineService*>(S().services)) s->EndOfFrame();
+    WalkServices([](EngineService* s) { s->EndOfFrame(); });
 }
 void World::ServicesBeginFrame() {
-    for (auto* s : std::vector<EngineService*>(S().services)) s->BeginFrame();
+    WalkServices([](EngineService* s) { s->BeginFrame(); });
 }
 void World::ServicesAfterFrame() {
-    for (auto* s : std::vector<EngineService*>(S().services)) s->AfterFrame();
+    WalkServices([](EngineService* s) { s->AfterFrame(); });
 }
 void World::ServicesSceneLoaded() {
-    for (auto* s : std::vector<EngineService*>(S().services)) s->OnSceneLoaded();
+    WalkServices([](EngineService* s) { s->OnSceneLoaded(); });
 }
 
 void World::Clear() {
     auto roots = S().roots;
     for (GameObject* g : roots) GameObject::DestroyImmediate(g);
     S().roots.clear();
+    for (Component* c : S().active)
+        if (c) c->activeSlot_ = -1;
     S().active.clear();
     S().holes = 0;
     S().pendingStart.clear();

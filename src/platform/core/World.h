@@ -66,11 +66,12 @@ public:
     // Every component of type T on an object in the world (active only unless asked).
     template <class T>
     static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+    // The same into a vector the caller keeps (cleared first), so a search every frame
+    // allocates nothing once the vector has grown.
     template <class T>
-    static T* FindObjectOfType(bool includeInactive = false) {
-        auto all = FindObjectsOfType<T>(includeInactive);
-        return all.empty() ? nullptr : all.front();
-    }
+    static void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false);
+    template <class T>
+    static T* FindObjectOfType(bool includeInactive = false);
     static GameObject* Find(const std::string& pathOrName);
     static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
 
@@ -125,11 +126,21 @@ private:
 #include "platform/core/GameObject.h"
 
 template <class T>
+void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) {
+    out.clear();
+    for (GameObject* root : Roots()) root->GetComponentsInChildren<T>(out, includeInactive, true);
+}
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) {
+    for (GameObject* root : Roots())
+        if (T* found = root->template GetComponentInChildren<T>(includeInactive)) return found;
+    return nullptr;
+}
+
+template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) {
     std::vector<T*> out;
-    for (GameObject* root : Roots()) {
-        auto found = root->GetComponentsInChildren<T>(includeInactive);
-        out.insert(out.end(), found.begin(), found.end());
-    }
+    FindObjectsOfType(out, includeInactive);
     return out;
 }

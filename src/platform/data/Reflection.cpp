@@ -5,6 +5,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Log.h"
+#include "platform/core/ScratchList.h"
 
 void ReadContext::Problem(const std::string& what) {
     problems.push_back(file + " " + (path_.empty() ? "/" : path_) + ": " + what);
@@ -47,7 +48,7 @@ const FieldInfo* TypeInfo::FindField(const std::string& n) const {
     return nullptr;
 }
 
-const MethodInfo* TypeInfo::FindMethod(const std::string& n) const {
+const MethodInfo* TypeInfo::FindMethod(std::string_view n) const {
     for (const TypeInfo* t = this; t; t = t->base)
         for (const auto& m : t->methods)
             if (m.name == n) return &m;
@@ -276,9 +277,9 @@ bool MethodBinding::Call() const {
 bool CallMethodOnObject(GameObject* go, const std::string& method, const Value& argument) {
     if (!go) return false;
     bool any = false;
-    std::vector<Handle> handles;
-    for (const auto& c : go->Components()) handles.push_back(c->GetHandle());
-    for (Handle h : handles) {
+    ScratchList<Handle> handles;  // a borrowed list: animation events call this every frame
+    for (const auto& c : go->Components()) handles->push_back(c->GetHandle());
+    for (Handle h : *handles) {
         auto* b = dynamic_cast<Behaviour*>(static_cast<Component*>(Object::Resolve(h)));
         if (b && b->GetTypeInfo().FindMethod(method)) {
             b->CallMethod(method, argument);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -142,7 +143,7 @@ public:
 
     bool IsA(const TypeInfo& other) const;
     const FieldInfo* FindField(const std::string& n) const;
-    const MethodInfo* FindMethod(const std::string& n) const;
+    const MethodInfo* FindMethod(std::string_view n) const;
     // Every field of this class and its bases, bases first.
     std::vector<const TypeInfo*> Chain() const;
 

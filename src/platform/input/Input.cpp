@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 #include <string>
 
 namespace {
@@ -21,6 +20,10 @@ struct KeyState {
 struct InputState {
     std::shared_ptr<IInputBackend> backend;
     std::vector<InputEvent> pending;
+    // BeginFrame's lists, kept so a frame's input allocates nothing once they have grown.
+    std::vector<InputEvent> applying;
+    std::vector<InputEvent> later;
+    std::vector<int> waitingFingers;
 
     Vec2 pointer;
     bool pointerHeld = false;
@@ -259,22 +262,27 @@ void Input::BeginFrame() {
     ++s.frame;
     StartFrameState();
 
-    std::vector<InputEvent> events;
+    std::vector<InputEvent>& events = s.applying;
     events.swap(s.pending);
-    std::vector<InputEvent> later;
-    std::set<int> waitingFingers;
+    s.pending.clear();
+    std::vector<InputEvent>& later = s.later;
+    later.clear();
+    std::vector<int>& waiting = s.waitingFingers;
+    waiting.clear();
+    auto isWaiting = [&](int finger) { return std::find(waiting.begin(), waiting.end(), finger) != waiting.end(); };
     for (const InputEvent& e : events) {
         bool touch = IsTouchEvent(e.type);
-        if (touch && waitingFingers.count(e.fingerId)) {
+        if (touch && isWaiting(e.fingerId)) {
             later.push_back(e);
         } else if (!Apply(e)) {
-            waitingFingers.insert(e.fingerId);
+            if (!isWaiting(e.fingerId)) waiting.push_back(e.fingerId);
             later.push_back(e);
         }
     }
     // Anything posted while applying (nothing today) goes after what waits.
     later.insert(later.end(), s.pending.begin(), s.pending.end());
-    s.pending = std::move(later);
+    s.pending.swap(later);
+    events.clear();
 }
 
 std::vector<bool> Input::TakeFocusChanges() {

@@ -25,10 +25,10 @@ void ScriptedInput::Pump() {
     size_t due = 0;
     while (due < queue_.size() && queue_[due].frame <= pumps_) ++due;
     // Copied out first: a Post that ends up queueing more script must not see a half-erased list.
-    std::vector<Scheduled> now(queue_.begin(), queue_.begin() + static_cast<long>(due));
+    now_.assign(queue_.begin(), queue_.begin() + static_cast<long>(due));
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(due));
     ++pumps_;
-    for (const Scheduled& s : now) Input::Post(s.event);
+    for (const Scheduled& s : now_) Input::Post(s.event);
 }
 
 void ScriptedInput::PointerDown(Vec2 p, int inFrames) {

@@ -61,6 +61,7 @@ private:
     int CheckedOffset(int inFrames) const;
 
     std::vector<Scheduled> queue_;  ///< sorted by (frame, order)
+    std::vector<Scheduled> now_;    ///< the events of the pump in progress
     int64_t pumps_ = 0;             ///< Pump calls so far
     uint64_t nextOrder_ = 0;
 };

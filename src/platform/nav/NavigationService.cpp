@@ -5,6 +5,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/ScratchList.h"
 #include "platform/core/Transform.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMeshSurface.h"
@@ -133,10 +134,13 @@ void NavigationService::BeginFrame() {
 }
 
 void NavigationService::PreLateUpdate(float dt) {
-    const std::vector<NavAgent*> agents = agents_;
-    for (NavAgent* a : agents) a->PushToServer();
+    // A borrowed copy: agents may join or leave while they move, and the copy allocates
+    // nothing once warm.
+    ScratchList<NavAgent*> agents;
+    agents->assign(agents_.begin(), agents_.end());
+    for (NavAgent* a : *agents) a->PushToServer();
     server_->Update(dt);
-    for (NavAgent* a : agents) a->PullFromServer(dt);
+    for (NavAgent* a : *agents) a->PullFromServer(dt);
 }
 
 void NavigationService::Join(NavMeshSurface* surface) {

@@ -8,6 +8,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <tuple>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -1085,7 +1086,12 @@ void BulletWorld::CollectEvents() {
             }
         }
     }
-    std::stable_sort(events_.begin(), events_.end(), EventBefore);
+    // A total order, so a plain sort (which needs no buffer, unlike stable_sort) is as
+    // repeatable; events of one pair differ at most in their stale user values.
+    std::sort(events_.begin(), events_.end(), [](const PhysicsEvent& x, const PhysicsEvent& y) {
+        if (EventBefore(x, y) || EventBefore(y, x)) return EventBefore(x, y);
+        return std::tie(x.type, x.userA, x.userB) < std::tie(y.type, y.userA, y.userB);
+    });
     events_.insert(events_.end(), laterEvents_.begin(), laterEvents_.end());
     std::erase_if(current_, [](const PairRecord& p) { return !p.keep; });
     for (PairRecord& p : current_) p.manifold = nullptr;

@@ -383,6 +383,8 @@ void PhysicsService::DeliverCollision(const PhysicsEvent& e) {
         Collider* o = other.Get();
         if (!receiver || !o) continue;
         Collision collision;
+        collision.contacts.swap(contacts_);  // the last collision's storage, handed back below
+        collision.contacts.clear();
         collision.collider = o;
         collision.rigidbody = o->attachedRigidbody();
         collision.gameObject = o->gameObject();
@@ -396,5 +398,6 @@ void PhysicsService::DeliverCollision(const PhysicsEvent& e) {
             target.OnCollisionEnter(collision);
             return true;
         });
+        contacts_.swap(collision.contacts);
     }
 }

@@ -14,6 +14,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsServer.h"
 
 class Collider;
@@ -73,6 +74,7 @@ private:
     int serverObjects_ = 0;
     std::vector<PhysicsEvent> events_;  ///< this step's, copied: handlers may change the world
     std::vector<Handle> scratch_;       ///< components of the object being told
+    std::vector<ContactPoint> contacts_;  ///< storage of the collision being told
     // Colliders released since the last step and the objects they were on: a collider
     // destroyed on its own still lets its object hear that its overlaps ended.
     struct Released {

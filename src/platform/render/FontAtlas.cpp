@@ -3,7 +3,9 @@
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/core/Log.h"
 
@@ -30,23 +32,34 @@ uint32_t NextCodepoint(std::string_view text, size_t& i) {
     return cp;
 }
 
+constexpr int PackedCount() {
+    int n = 0;
+    for (const Range& r : kRanges) n += r.count;
+    return n;
+}
+constexpr int kPacked = PackedCount();
+
 }  // namespace
 
 struct FontAtlas::Impl {
     stbtt_fontinfo font{};
     float scale = 1;  // font units to pixels at BakeSize
     std::vector<std::vector<stbtt_packedchar>> chars;
+    // Per packed glyph, in range order: its packing and its glyph index in the font.
+    std::vector<const stbtt_packedchar*> packed;
+    std::vector<int> glyphIndex;
+    // Kerning of every pair of packed glyphs, filled as pairs turn up (NaN: not looked up).
+    std::vector<float> kern;
 
-    const stbtt_packedchar* Find(uint32_t cp) const {
-        for (size_t r = 0; r < std::size(kRanges); ++r) {
-            uint32_t first = uint32_t(kRanges[r].first);
-            if (cp >= first && cp < first + uint32_t(kRanges[r].count)) return &chars[r][cp - first];
+    // The packed place of `cp`, or that of '?' for a letter the atlas lacks.
+    int Index(uint32_t cp) const {
+        int base = 0;
+        for (const Range& r : kRanges) {
+            uint32_t first = uint32_t(r.first);
+            if (cp >= first && cp < first + uint32_t(r.count)) return base + int(cp - first);
+            base += r.count;
         }
-        return nullptr;
-    }
-    const stbtt_packedchar* FindOrQuestion(uint32_t cp) const {
-        const stbtt_packedchar* g = Find(cp);
-        return g ? g : Find('?');
+        return cp == '?' ? -1 : Index('?');
     }
 };
 
@@ -95,6 +108,12 @@ FontAtlas::FontAtlas(const std::string& path) : impl_(std::make_unique<Impl>()) 
     int ok = stbtt_PackFontRanges(&pc, ttf_.data(), 0, ranges.data(), int(ranges.size()));
     stbtt_PackEnd(&pc);
     if (!ok) Log::Error("render: the font atlas is too small; some letters will be missing");
+    for (size_t r = 0; r < std::size(kRanges); ++r)
+        for (int i = 0; i < kRanges[r].count; ++i) {
+            impl_->packed.push_back(&impl_->chars[r][size_t(i)]);
+            impl_->glyphIndex.push_back(stbtt_FindGlyphIndex(&impl_->font, kRanges[r].first + i));
+        }
+    impl_->kern.assign(size_t(kPacked) * kPacked, std::numeric_limits<float>::quiet_NaN());
     loaded_ = true;
 }
 
@@ -109,66 +128,86 @@ float FontAtlas::LineHeight(float size) const {
     return (ascent_ - descent_ + lineGap_) * (size / BakeSize);
 }
 
+float FontAtlas::Kern(int prev, int next) const {
+    float& k = impl_->kern[size_t(prev) * kPacked + size_t(next)];
+    if (std::isnan(k))
+        k = float(stbtt_GetGlyphKernAdvance(&impl_->font, impl_->glyphIndex[size_t(prev)],
+                                            impl_->glyphIndex[size_t(next)])) *
+            impl_->scale;
+    return k;
+}
+
 float FontAtlas::LineWidth(std::string_view line, float size) const {
     if (!loaded_) return 0;
     float k = size / BakeSize;
     float x = 0;
-    uint32_t prev = 0;
+    int prev = -1;
     for (size_t i = 0; i < line.size();) {
-        uint32_t cp = NextCodepoint(line, i);
-        const stbtt_packedchar* g = impl_->FindOrQuestion(cp);
-        if (!g) continue;
-        if (prev) x += stbtt_GetCodepointKernAdvance(&impl_->font, int(prev), int(cp)) * impl_->scale * k;
-        x += g->xadvance * k;
-        prev = cp;
+        int g = impl_->Index(NextCodepoint(line, i));
+        if (g < 0) continue;
+        if (prev >= 0) x += Kern(prev, g) * k;
+        x += impl_->packed[size_t(g)]->xadvance * k;
+        prev = g;
     }
     return x;
 }
 
-std::vector<std::string> FontAtlas::BreakLines(std::string_view text, float size, float maxWidth) const {
-    std::vector<std::string> lines;
+void FontAtlas::BreakLines(std::string_view text, float size, float maxWidth,
+                           std::vector<std::string_view>& lines) const {
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         std::string_view para = text.substr(start, end - start);
         if (maxWidth <= 0 || LineWidth(para, size) <= maxWidth) {
-            lines.emplace_back(para);
+            lines.push_back(para);
         } else {
-            // Greedy breaking at spaces; a single word wider than the rect stays whole.
-            std::string line;
+            // Greedy breaking at spaces; a single word wider than the rect stays whole. A
+            // line is the run of the paragraph from its first word to its last, spaces as
+            // written; an empty line takes the next word as its start.
+            size_t from = 0, to = 0;  // the line so far: para[from, to)
+            bool empty = true;
             size_t w = 0;
             while (w < para.size()) {
                 size_t sp = para.find(' ', w);
                 if (sp == std::string_view::npos) sp = para.size();
-                std::string_view word = para.substr(w, sp - w);
-                std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-                if (!line.empty() && LineWidth(candidate, size) > maxWidth) {
-                    lines.push_back(line);
-                    line = std::string(word);
+                if (empty) {
+                    from = w;
+                    to = sp;
+                    empty = from == to;
+                } else if (LineWidth(para.substr(from, sp - from), size) > maxWidth) {
+                    lines.push_back(para.substr(from, to - from));
+                    from = w;
+                    to = sp;
+                    empty = from == to;
                 } else {
-                    line = std::move(candidate);
+                    to = sp;
                 }
                 w = sp + 1;
             }
-            lines.push_back(line);
+            lines.push_back(para.substr(from, to - from));
         }
         start = end + 1;
     }
-    return lines;
+}
+
+std::vector<std::string> FontAtlas::BreakLines(std::string_view text, float size, float maxWidth) const {
+    std::vector<std::string_view> views;
+    BreakLines(text, size, maxWidth, views);
+    return {views.begin(), views.end()};
 }
 
 float FontAtlas::MeasureWidth(std::string_view text, float size) const {
-    float w = 0;
-    for (const std::string& line : BreakLines(text, size, 0)) w = std::max(w, LineWidth(line, size));
-    return w;
+    return Measure(text, size).x;
 }
 
 Vec2 FontAtlas::Measure(std::string_view text, float size) const {
-    auto lines = BreakLines(text, size, 0);
+    lines_.clear();
+    BreakLines(text, size, 0, lines_);
     float w = 0;
-    for (const std::string& line : lines) w = std::max(w, LineWidth(line, size));
-    float h = lines.empty() ? 0 : (ascent_ - descent_) * (size / BakeSize) + LineHeight(size) * float(lines.size() - 1);
+    for (std::string_view line : lines_) w = std::max(w, LineWidth(line, size));
+    float h = lines_.empty() ? 0
+                             : (ascent_ - descent_) * (size / BakeSize) + LineHeight(size) * float(lines_.size() - 1);
     return {w, h};
 }
 
@@ -176,7 +215,9 @@ void FontAtlas::Layout(std::string_view text, float size, const Rect& rect, Text
                        TextAlignY alignY, bool wrap, std::vector<GlyphQuad>& out) const {
     if (!loaded_ || size <= 0 || text.empty()) return;
     const float k = size / BakeSize;
-    const std::vector<std::string> lines = BreakLines(text, size, wrap ? rect.width : 0);
+    lines_.clear();
+    BreakLines(text, size, wrap ? rect.width : 0, lines_);
+    const std::vector<std::string_view>& lines = lines_;
     const float lineHeight = LineHeight(size);
     const float blockHeight = (ascent_ - descent_) * k + lineHeight * float(lines.size() - 1);
     // Baseline of the first line, y up.
@@ -187,18 +228,19 @@ void FontAtlas::Layout(std::string_view text, float size, const Rect& rect, Text
     const float texel = 1.0f / kSize;
     // Glyph boxes are in atlas texels; Oversample texels make one pixel at BakeSize.
     const float margin = float(GlyphMargin);
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         float width = LineWidth(line, size);
         float x = alignX == TextAlignX::Left    ? rect.x
                   : alignX == TextAlignX::Right ? rect.xMax() - width
                                                 : rect.x + (rect.width - width) * 0.5f;
-        uint32_t prev = 0;
+        int prev = -1;
         for (size_t i = 0; i < line.size();) {
             uint32_t cp = NextCodepoint(line, i);
-            const stbtt_packedchar* g = impl_->FindOrQuestion(cp);
-            if (!g) continue;
-            if (prev) x += stbtt_GetCodepointKernAdvance(&impl_->font, int(prev), int(cp)) * impl_->scale * k;
-            prev = cp;
+            int index = impl_->Index(cp);
+            if (index < 0) continue;
+            const stbtt_packedchar* g = impl_->packed[size_t(index)];
+            if (prev >= 0) x += Kern(prev, index) * k;
+            prev = index;
             if (g->x1 > g->x0 && cp != ' ') {
                 // xoff/yoff are at BakeSize in pixels, y down from the baseline.
                 float px = margin / Oversample * k;

@@ -53,10 +53,15 @@ public:
 
     /// The lines `text` breaks into at `size` (wrapped at spaces when maxWidth > 0).
     std::vector<std::string> BreakLines(std::string_view text, float size, float maxWidth) const;
+    /// The same as views into `text`, appended to `out`: no strings made.
+    void BreakLines(std::string_view text, float size, float maxWidth, std::vector<std::string_view>& out) const;
 
 private:
     static constexpr int kSize = 1024;
     float LineWidth(std::string_view line, float size) const;
+    // Kerning between two packed glyphs (by their place in the packed ranges), in pixels at
+    // BakeSize; looked up in the font once per pair and kept.
+    float Kern(int prev, int next) const;
 
     bool loaded_ = false;
     std::vector<uint8_t> pixels_;
@@ -64,4 +69,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // pixels at BakeSize
+    // Lines of the text being measured or laid out (one text at a time: the game has one
+    // thread), kept so measuring allocates nothing once grown.
+    mutable std::vector<std::string_view> lines_;
 };

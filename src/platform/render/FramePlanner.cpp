@@ -72,6 +72,8 @@ int FramePlanner::TextureIndex(FramePlan& plan, const std::string& name) {
 void FramePlanner::Build(const RenderFrame& frame, FramePlan& plan) {
     plan.Clear();
     stats_ = RenderStats{};
+    ++builds_;
+    if (builds_ % 256 == 0) ForgetUnusedTexts();
     plan.textures.push_back("");
     PlanCamera(frame, plan);
     PlanMeshes(frame, plan);
@@ -133,9 +135,12 @@ void FramePlanner::PlanCamera(const RenderFrame& frame, FramePlan& plan) {
 
 void FramePlanner::PlanMeshes(const RenderFrame& frame, FramePlan& plan) {
     const size_t n = frame.meshes.size();
-    std::vector<MeshInstance> built(n);
-    std::vector<int> texture(n, 0);
-    std::vector<uint8_t> state(n, 0);  // 0 skipped, 1 opaque, 2 transparent
+    std::vector<MeshInstance>& built = built_;
+    std::vector<int>& texture = texture_;
+    std::vector<uint8_t>& state = state_;  // 0 skipped, 1 opaque, 2 transparent
+    built.resize(n);
+    texture.assign(n, 0);
+    state.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
         const MeshDraw& d = frame.meshes[i];
         if (int(d.mesh) >= PrimitiveMeshCount) {
@@ -199,7 +204,8 @@ void FramePlanner::PlanMeshes(const RenderFrame& frame, FramePlan& plan) {
     order_.clear();
     for (size_t i = 0; i < n; ++i)
         if (state[i] == 1) order_.push_back(int(i));
-    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return key(a) < key(b); });
+    // Ties go by frame order, which keeps the sort stable without stable_sort's buffer.
+    std::sort(order_.begin(), order_.end(), [&](int a, int b) { return key(a) != key(b) ? key(a) < key(b) : a < b; });
     auto emit = [&](std::vector<MeshBatch>& batches, bool transparent) {
         for (int i : order_) {
             const MeshDraw& d = frame.meshes[i];
@@ -224,7 +230,8 @@ void FramePlanner::PlanMeshes(const RenderFrame& frame, FramePlan& plan) {
             order_.push_back(int(i));
             keys_[i] = plan.view.MultiplyPoint3x4(frame.meshes[i].world.MultiplyPoint3x4({0, 0, 0})).z;
         }
-    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return keys_[a] > keys_[b]; });
+    std::sort(order_.begin(), order_.end(),
+              [&](int a, int b) { return keys_[a] != keys_[b] ? keys_[a] > keys_[b] : a < b; });
     emit(plan.transparent, true);
 }
 
@@ -232,7 +239,7 @@ void FramePlanner::PlanShadows(const RenderFrame& frame, FramePlan& plan) {
     // World boxes of every drawn mesh; receivers are opaque ones.
     const size_t n = frame.meshes.size();
     boxes_.assign(n, Box{});
-    std::vector<uint8_t> usable(n, 0);
+    usable_.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
         const MeshDraw& d = frame.meshes[i];
         if (int(d.mesh) >= PrimitiveMeshCount || !Finite(d.world)) continue;
@@ -244,10 +251,11 @@ void FramePlanner::PlanShadows(const RenderFrame& frame, FramePlan& plan) {
             half[row] = std::fabs(d.world.At(row, 0)) * e.x + std::fabs(d.world.At(row, 1)) * e.y +
                         std::fabs(d.world.At(row, 2)) * e.z;
         boxes_[i] = {c - half, c + half};
-        usable[i] = d.material.color.a < 0.999f ? 2 : 1;
+        usable_[i] = d.material.color.a < 0.999f ? 2 : 1;
     }
+    BuildReceiverGrid(frame);
     for (size_t i = 0; i < n; ++i) {
-        if (!usable[i] || !frame.meshes[i].castsShadow) continue;
+        if (!usable_[i] || !frame.meshes[i].castsShadow) continue;
         const Box& b = boxes_[i];
         Vec3 size = b.max - b.min;
         float footprint = std::max(size.x, size.z);
@@ -257,8 +265,11 @@ void FramePlanner::PlanShadows(const RenderFrame& frame, FramePlan& plan) {
         float tolerance = 0.02f + 0.1f * size.y;
         float surface = -1e30f;
         if (frame.groundHeight <= b.min.y + tolerance) surface = frame.groundHeight;
-        for (size_t j = 0; j < n; ++j) {
-            if (j == i || usable[j] != 1) continue;
+        // The highest receiver under the centre, among those whose footprint shares its cell.
+        const size_t cell = size_t(grid_.Row(centre.z) * grid_.columns + grid_.Column(centre.x));
+        for (int k = grid_.start[cell]; k < grid_.start[cell + 1]; ++k) {
+            const size_t j = size_t(grid_.entries[size_t(k)]);
+            if (j == i) continue;
             const Box& r = boxes_[j];
             if (r.max.y > b.min.y + tolerance || r.max.y <= surface) continue;
             if (centre.x < r.min.x || centre.x > r.max.x || centre.z < r.min.z || centre.z > r.max.z) continue;
@@ -278,6 +289,63 @@ void FramePlanner::PlanShadows(const RenderFrame& frame, FramePlan& plan) {
         Put4(s.radii, std::max(size.x * 0.5f * spread, 0.05f), std::max(size.z * 0.5f * spread, 0.05f), 0, 0);
         plan.shadows.push_back(s);
     }
+}
+
+int FramePlanner::ReceiverGrid::Column(float x) const {
+    float f = (x - originX) * inverseCell;
+    return f > 0 ? int(std::min(f, float(columns - 1))) : 0;  // NaN lands in the first cell
+}
+
+int FramePlanner::ReceiverGrid::Row(float z) const {
+    float f = (z - originZ) * inverseCell;
+    return f > 0 ? int(std::min(f, float(rows - 1))) : 0;
+}
+
+void FramePlanner::BuildReceiverGrid(const RenderFrame& frame) {
+    // Cells over the area where casters stand (their centres are the only points asked
+    // about); each receiver is filed under every cell its footprint touches there, so a
+    // caster looks only at the receivers of its own cell: linear in the number of draws.
+    ReceiverGrid& g = grid_;
+    float x0 = 1e30f, z0 = 1e30f, x1 = -1e30f, z1 = -1e30f;
+    int casters = 0;
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        if (!usable_[i] || !frame.meshes[i].castsShadow) continue;
+        Vec3 c = (boxes_[i].min + boxes_[i].max) * 0.5f;
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        z0 = std::min(z0, c.z);
+        z1 = std::max(z1, c.z);
+        ++casters;
+    }
+    g.columns = g.rows = 1;
+    g.originX = casters ? x0 : 0.0f;
+    g.originZ = casters ? z0 : 0.0f;
+    g.inverseCell = 0;
+    const float span = std::max(x1 - x0, z1 - z0);
+    if (casters > 1 && span > 1e-3f && std::isfinite(span)) {
+        // About one caster per cell where they spread evenly.
+        constexpr int kMaxSide = 64;
+        const int side = std::clamp(int(std::ceil(std::sqrt(float(casters)))), 1, kMaxSide);
+        g.inverseCell = float(side) / span;
+        g.columns = std::clamp(int((x1 - x0) * g.inverseCell) + 1, 1, kMaxSide);
+        g.rows = std::clamp(int((z1 - z0) * g.inverseCell) + 1, 1, kMaxSide);
+    }
+    // Two passes over the receivers, counting per cell and then filing, into one array.
+    const size_t cells = size_t(g.columns) * size_t(g.rows);
+    g.start.assign(cells + 1, 0);
+    auto eachCell = [&](const Box& r, auto&& f) {
+        const int cx0 = g.Column(r.min.x), cx1 = g.Column(r.max.x);
+        const int cz0 = g.Row(r.min.z), cz1 = g.Row(r.max.z);
+        for (int z = cz0; z <= cz1; ++z)
+            for (int x = cx0; x <= cx1; ++x) f(size_t(z * g.columns + x));
+    };
+    for (size_t j = 0; j < boxes_.size(); ++j)
+        if (usable_[j] == 1) eachCell(boxes_[j], [&](size_t cell) { ++g.start[cell + 1]; });
+    for (size_t c = 0; c < cells; ++c) g.start[c + 1] += g.start[c];
+    g.entries.resize(size_t(g.start[cells]));
+    g.fill.assign(g.start.begin(), g.start.end() - 1);
+    for (size_t j = 0; j < boxes_.size(); ++j)
+        if (usable_[j] == 1) eachCell(boxes_[j], [&](size_t cell) { g.entries[size_t(g.fill[cell]++)] = int(j); });
 }
 
 void FramePlanner::AddBatch(std::vector<OverlayBatch>& batches, OverlayPass pass, bool text, int first,
@@ -334,16 +402,18 @@ void FramePlanner::SpriteTriangles(const SpriteInfo& s, const Rect& rect, const 
                         {uv0.x + f.x * (uv1.x - uv0.x), uv0.y + f.y * (uv1.y - uv0.y)}};
         };
         Vtx2 centre{rect.Center(), (uv0 + uv1) * 0.5f};
-        // Boundary points at the start, at every corner passed and at the end.
-        std::vector<float> angles{start};
+        // Boundary points at the start, at every corner passed and at the end: a sweep of
+        // at most a full turn passes at most four corners.
+        float angles[8];
+        int count = 0;
+        angles[count++] = start;
         float lo = std::min(start, start + sweep), hi = std::max(start, start + sweep);
-        std::vector<float> corners;
+        const int firstCorner = count;
         for (float c = -315.0f; c <= 585.0f; c += 90.0f)
-            if (c > lo && c < hi) corners.push_back(c);
-        if (sweep < 0) std::reverse(corners.begin(), corners.end());
-        angles.insert(angles.end(), corners.begin(), corners.end());
-        angles.push_back(start + sweep);
-        for (size_t i = 0; i + 1 < angles.size(); ++i) tris_.insert(tris_.end(), {centre, at(angles[i]), at(angles[i + 1])});
+            if (c > lo && c < hi && count < 7) angles[count++] = c;
+        if (sweep < 0) std::reverse(angles + firstCorner, angles + count);
+        angles[count++] = start + sweep;
+        for (int i = 0; i + 1 < count; ++i) tris_.insert(tris_.end(), {centre, at(angles[i]), at(angles[i + 1])});
         return;
     }
     if (!border || (border->x <= 0 && border->y <= 0 && border->z <= 0 && border->w <= 0)) {
@@ -380,15 +450,16 @@ void FramePlanner::EmitTriangles(FramePlan& plan, std::vector<OverlayBatch>& bat
     AddBatch(batches, pass, false, first, int(tris_.size()));
 }
 
-void FramePlanner::EmitGlyphs(FramePlan& plan, std::vector<OverlayBatch>& batches, OverlayPass pass, Color c,
-                              Color outline, float outlineTexels, Vec3 origin, Vec3 right, Vec3 up, float scale) {
+void FramePlanner::EmitGlyphs(FramePlan& plan, std::vector<OverlayBatch>& batches, OverlayPass pass,
+                              const std::vector<GlyphQuad>& glyphs, Color c, Color outline, float outlineTexels,
+                              Vec3 origin, Vec3 right, Vec3 up, float scale) {
     int first = int(plan.overlay.size());
     OverlayVertex v{};
     Bytes(c, v.color);
     Bytes(outline, v.outline);
     v.mode = 1;
     v.outlineTexels = outlineTexels;
-    for (const GlyphQuad& g : glyphs_) {
+    for (const GlyphQuad& g : glyphs) {
         // Font atlas rows run down: the glyph's top edge is at uv.y.
         float u0 = g.uv.x, u1 = g.uv.xMax(), vTop = g.uv.y, vBottom = g.uv.yMax();
         auto put = [&](float x, float y, float u, float tv) {
@@ -443,8 +514,12 @@ void FramePlanner::PlanLines(const RenderFrame& frame, FramePlan& plan) {
         int first = int(plan.overlay.size());
         float total = 0;
         for (size_t i = 1; i < pts.size(); ++i) total += Vec3::Distance(pts[i - 1], pts[i]);
-        std::vector<Vec3> left(pts.size()), rightSide(pts.size());
-        std::vector<Color> colours(pts.size());
+        std::vector<Vec3>& left = lineLeft_;
+        std::vector<Vec3>& rightSide = lineRight_;
+        std::vector<Color>& colours = lineColours_;
+        left.resize(pts.size());
+        rightSide.resize(pts.size());
+        colours.resize(pts.size());
         float run = 0;
         Vec3 lastSide = cameraRight_;
         for (size_t i = 0; i < pts.size(); ++i) {
@@ -528,18 +603,19 @@ void FramePlanner::PlanParticles(const RenderFrame& frame, FramePlan& plan) {
 
 void FramePlanner::PlanLabels(const RenderFrame& frame, FramePlan& plan) {
     for (int onTop = 0; onTop < 2; ++onTop) {
-        for (const WorldTextDraw& label : frame.labels) {
+        for (size_t index = 0; index < frame.labels.size(); ++index) {
+            const WorldTextDraw& label = frame.labels[index];
             if (label.onTop != bool(onTop) || label.text.empty()) continue;
             if (!Finite(label.position) || !(label.size > 0) || !std::isfinite(label.size)) {
                 ReportOnce("label", "render: a world text label needs a finite position and a size > 0; skipped");
                 continue;
             }
-            glyphs_.clear();
-            font_->Layout(label.text, FontAtlas::BakeSize, Rect{}, TextAlignX::Center, TextAlignY::Middle, false,
-                          glyphs_);
+            const std::vector<GlyphQuad>& glyphs =
+                LaidOut(LabelKey(label.label, 1, index), label.text, FontAtlas::BakeSize, 0, 0, TextAlignX::Center,
+                        TextAlignY::Middle, false);
             float outline = label.outline ? float(FontAtlas::GlyphMargin) : 0.0f;
-            EmitGlyphs(plan, plan.effectBatches, onTop ? OverlayPass::WorldOnTop : OverlayPass::World, label.color,
-                       label.outlineColor, outline, label.position, cameraRight_, cameraUp_,
+            EmitGlyphs(plan, plan.effectBatches, onTop ? OverlayPass::WorldOnTop : OverlayPass::World, glyphs,
+                       label.color, label.outlineColor, outline, label.position, cameraRight_, cameraUp_,
                        label.size / FontAtlas::BakeSize);
             ++stats_.labels;
         }
@@ -547,11 +623,12 @@ void FramePlanner::PlanLabels(const RenderFrame& frame, FramePlan& plan) {
 }
 
 void FramePlanner::PlanUi(const RenderFrame& frame, FramePlan& plan) {
-    for (const UiDraw& item : frame.ui) {
+    for (size_t i = 0; i < frame.ui.size(); ++i) {
+        const UiDraw& item = frame.ui[i];
         if (const UiQuad* q = std::get_if<UiQuad>(&item))
             PlanUiQuad(*q, plan);
         else if (const UiText* t = std::get_if<UiText>(&item))
-            PlanUiText(*t, plan);
+            PlanUiText(*t, i, plan);
     }
 }
 
@@ -561,7 +638,8 @@ void FramePlanner::PlanUiQuad(const UiQuad& q, FramePlan& plan) {
         return;
     }
     if (q.rect.width <= 0 || q.rect.height <= 0 || q.color.a <= 0) return;
-    const SpriteInfo* s = Sprite(q.sprite);
+    const SpriteInfo* s = q.spriteIndex >= 0 ? sprites_->At(q.spriteIndex) : nullptr;
+    if (!s) s = Sprite(q.sprite);
     if (!s) return;
     float scale = q.borderScale > 0 && std::isfinite(q.borderScale) ? q.borderScale : 1.0f;
     Vec4 border{s->border.x * scale, s->border.y * scale, s->border.z * scale, s->border.w * scale};
@@ -582,19 +660,57 @@ void FramePlanner::PlanUiQuad(const UiQuad& q, FramePlan& plan) {
     ++stats_.uiQuads;
 }
 
-void FramePlanner::PlanUiText(const UiText& t, FramePlan& plan) {
+void FramePlanner::PlanUiText(const UiText& t, size_t index, FramePlan& plan) {
     if (t.text.empty()) return;
     if (!Finite(t.rect) || !(t.fontSize > 0) || !std::isfinite(t.fontSize)) {
         ReportOnce("ui-text", "render: a UI text needs a finite rect and a font size > 0; skipped");
         return;
     }
-    glyphs_.clear();
-    font_->Layout(t.text, t.fontSize, t.rect, t.alignX, t.alignY, t.wrap, glyphs_);
+    // Laid out in a box of the rect's size at the origin, then moved to where the rect is:
+    // a label that only moves keeps its layout.
+    const std::vector<GlyphQuad>& glyphs =
+        LaidOut(LabelKey(t.label, 0, index), t.text, t.fontSize, t.rect.width, t.rect.height, t.alignX, t.alignY, t.wrap);
     float outline = 0;
     if (t.outline && t.outlineWidth > 0)
         outline = std::min(t.outlineWidth * FontAtlas::BakeSize / t.fontSize * FontAtlas::Oversample,
                            float(FontAtlas::GlyphMargin));
-    EmitGlyphs(plan, plan.uiBatches, OverlayPass::Ui, t.color, t.outlineColor, outline, {}, Vec3::Right(),
-               Vec3::Up(), 1.0f);
+    EmitGlyphs(plan, plan.uiBatches, OverlayPass::Ui, glyphs, t.color, t.outlineColor, outline,
+               {t.rect.x, t.rect.y, 0}, Vec3::Right(), Vec3::Up(), 1.0f);
     ++stats_.uiTexts;
+}
+
+uint64_t FramePlanner::LabelKey(uint64_t label, int kind, size_t index) {
+    // Without a label of its own a text is known by its place in the frame's list, which
+    // a steady screen keeps; the top bit keeps those apart from real labels.
+    if (label) return label;
+    return (uint64_t(1) << 63) | (uint64_t(kind) << 62) | uint64_t(index);
+}
+
+const std::vector<GlyphQuad>& FramePlanner::LaidOut(uint64_t key, const std::string& text, float size, float width,
+                                                    float height, TextAlignX alignX, TextAlignY alignY, bool wrap) {
+    CachedText& c = texts_[key];
+    c.lastUsed = builds_;
+    if (c.valid && c.text == text && c.size == size && c.width == width && c.height == height &&
+        c.alignX == alignX && c.alignY == alignY && c.wrap == wrap)
+        return c.glyphs;
+    c.valid = true;
+    c.text = text;
+    c.size = size;
+    c.width = width;
+    c.height = height;
+    c.alignX = alignX;
+    c.alignY = alignY;
+    c.wrap = wrap;
+    c.glyphs.clear();
+    font_->Layout(text, size, Rect{0, 0, width, height}, alignX, alignY, wrap, c.glyphs);
+    ++stats_.textLayouts;
+    return c.glyphs;
+}
+
+void FramePlanner::ForgetUnusedTexts() {
+    // Labels that went away (a destroyed object, a list that got shorter) are dropped after
+    // a while, so the cache holds what is on screen.
+    constexpr uint64_t kKeepBuilds = 300;
+    for (auto it = texts_.begin(); it != texts_.end();)
+        it = builds_ - it->second.lastUsed > kKeepBuilds ? texts_.erase(it) : std::next(it);
 }

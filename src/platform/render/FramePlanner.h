@@ -1,9 +1,13 @@
 #pragma once
 // Turns a RenderFrame into a FramePlan: groups mesh draws into instanced batches, places
 // blob shadows, builds camera-facing geometry for particles, lines and labels, lays out text
-// and builds the UI's triangles. Bad entries are skipped with one error per kind of fault.
+// (keeping each label's layout while its shape stays the same) and builds the UI's
+// triangles. Bad entries are skipped with one error per kind of fault. Once its lists have
+// grown to a scene's size, planning that scene allocates nothing.
+#include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/FontAtlas.h"
@@ -38,7 +42,7 @@ private:
     void PlanLabels(const RenderFrame& frame, FramePlan& plan);
     void PlanUi(const RenderFrame& frame, FramePlan& plan);
     void PlanUiQuad(const UiQuad& q, FramePlan& plan);
-    void PlanUiText(const UiText& t, FramePlan& plan);
+    void PlanUiText(const UiText& t, size_t index, FramePlan& plan);
 
     int TextureIndex(FramePlan& plan, const std::string& name);
     const SpriteInfo* Sprite(const std::string& name);
@@ -49,8 +53,16 @@ private:
     void EmitTriangles(FramePlan& plan, std::vector<OverlayBatch>& batches, OverlayPass pass, Color c,
                        const Mat4& toWorld);
     static void AddBatch(std::vector<OverlayBatch>& batches, OverlayPass pass, bool text, int first, int count);
-    void EmitGlyphs(FramePlan& plan, std::vector<OverlayBatch>& batches, OverlayPass pass, Color c,
-                    Color outline, float outlineTexels, Vec3 origin, Vec3 right, Vec3 up, float scale);
+    void EmitGlyphs(FramePlan& plan, std::vector<OverlayBatch>& batches, OverlayPass pass,
+                    const std::vector<GlyphQuad>& glyphs, Color c, Color outline, float outlineTexels, Vec3 origin,
+                    Vec3 right, Vec3 up, float scale);
+    // The glyphs of a text in a box of width x height at the origin: kept per label (`key`)
+    // and laid out again only when the text, size, box, alignment or wrapping changed.
+    const std::vector<GlyphQuad>& LaidOut(uint64_t key, const std::string& text, float size, float width,
+                                          float height, TextAlignX alignX, TextAlignY alignY, bool wrap);
+    static uint64_t LabelKey(uint64_t label, int kind, size_t index);
+    void ForgetUnusedTexts();
+    void BuildReceiverGrid(const RenderFrame& frame);
 
     // Logs `message` the first time `key` is seen; counts the entry as skipped.
     void ReportOnce(const std::string& key, const std::string& message);
@@ -63,11 +75,41 @@ private:
 
     // Scratch space kept between frames so planning does not allocate once warm.
     std::vector<Vtx2> tris_;
-    std::vector<GlyphQuad> glyphs_;
     std::vector<int> order_;
     std::vector<float> keys_;
+    std::vector<MeshInstance> built_;
+    std::vector<int> texture_;
+    std::vector<uint8_t> state_;
+    std::vector<Vec3> lineLeft_, lineRight_;
+    std::vector<Color> lineColours_;
     struct Box {
         Vec3 min, max;
     };
     std::vector<Box> boxes_;
+    std::vector<uint8_t> usable_;  ///< per mesh: 0 not drawn, 1 opaque (a receiver), 2 see-through
+
+    // Shadow receivers filed by cell of a grid over the casters' area (see PlanShadows).
+    struct ReceiverGrid {
+        float originX = 0, originZ = 0, inverseCell = 0;
+        int columns = 1, rows = 1;
+        std::vector<int> start;    ///< per cell, where its receivers begin in `entries`; one more at the end
+        std::vector<int> entries;  ///< mesh indices
+        std::vector<int> fill;     ///< filing cursor per cell
+        int Column(float x) const;
+        int Row(float z) const;
+    };
+    ReceiverGrid grid_;
+
+    struct CachedText {
+        std::string text;
+        float size = 0, width = 0, height = 0;
+        TextAlignX alignX = TextAlignX::Center;
+        TextAlignY alignY = TextAlignY::Middle;
+        bool wrap = false;
+        bool valid = false;
+        uint64_t lastUsed = 0;
+        std::vector<GlyphQuad> glyphs;
+    };
+    std::unordered_map<uint64_t, CachedText> texts_;
+    uint64_t builds_ = 0;
 };

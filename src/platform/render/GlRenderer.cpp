@@ -198,11 +198,15 @@ void main() {
         fragColor = vec4(vColor.rgb * body, body);
         return;
     }
-    // Outline: the coverage grown by the radius, read from two rings of samples.
+    // Outline: the coverage grown by the radius, read from two rings of samples at the
+    // eight compass points (a fixed ring of offsets: no trigonometry per pixel).
+    const vec2 kRing[8] = vec2[8](vec2(1.0, 0.0), vec2(0.7071068, 0.7071068), vec2(0.0, 1.0),
+                                  vec2(-0.7071068, 0.7071068), vec2(-1.0, 0.0), vec2(-0.7071068, -0.7071068),
+                                  vec2(0.0, -1.0), vec2(0.7071068, -0.7071068));
+    vec2 radius = uFontTexel * vParams.y;
     float ring = 0.0;
     for (int i = 0; i < 8; ++i) {
-        float a = float(i) * 0.7853982;
-        vec2 d = vec2(cos(a), sin(a)) * uFontTexel * vParams.y;
+        vec2 d = kRing[i] * radius;
         ring = max(ring, texture(uFont, vUv + d).r);
         ring = max(ring, texture(uFont, vUv + d * 0.5).r);
     }
@@ -636,6 +640,16 @@ bool GlRenderer::ReadBackBuffer(int width, int height, RenderImage& out) {
 }
 
 void GlRenderer::Finish() { glFinish(); }
+
+void* GlRenderer::MarkFrame() { return glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0); }
+
+void GlRenderer::WaitFor(void* mark) {
+    if (!mark) return;
+    GLsync sync = static_cast<GLsync>(mark);
+    // Flushes on the first wait, so the mark is sure to be reached; a second at most.
+    glClientWaitSync(sync, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+    glDeleteSync(sync);
+}
 
 bool GlRenderer::IsSoftwareRasterizer() {
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

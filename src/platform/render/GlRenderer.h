@@ -34,6 +34,11 @@ public:
     /// Waits until the GPU (llvmpipe: its rasteriser threads) has finished every command,
     /// so a measurement covers the whole frame.
     static void Finish();
+    /// Marks the end of the commands given so far and returns the mark; WaitFor(mark) then
+    /// waits until the GPU is past it and lets the mark go. With one frame's mark waited
+    /// for before the next is shown, at most two frames are ever queued.
+    static void* MarkFrame();
+    static void WaitFor(void* mark);
     /// True when the current context rasterises on the CPU (Mesa llvmpipe or softpipe),
     /// where multisampling roughly doubles the cost of a frame.
     static bool IsSoftwareRasterizer();

@@ -21,6 +21,7 @@ struct RenderStats {
     int uiTexts = 0;
     int overlayVertices = 0;  ///< vertices of sprites, lines, particles, text and UI
     int skipped = 0;          ///< entries left out for bad values (each kind logged once)
+    int textLayouts = 0;      ///< texts laid out afresh; the others kept last frame's layout
 };
 
 class IRenderer {

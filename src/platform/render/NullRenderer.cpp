@@ -1,6 +1,14 @@
 #include "platform/render/NullRenderer.h"
 
-void NullRenderer::Draw(const RenderFrame& frame) { planner_.Build(frame, plan_); }
+void NullRenderer::Draw(const RenderFrame& frame) { pending_ = &frame; }
+
+const FramePlanner& NullRenderer::Planned() const {
+    if (pending_) {
+        planner_.Build(*pending_, plan_);
+        pending_ = nullptr;
+    }
+    return planner_;
+}
 
 bool NullRenderer::ReadPixels(RenderImage& out) {
     out = RenderImage();

@@ -6,6 +6,7 @@
 // World frame: y up, +z forward, +x right (left-handed), metres. Screen-space UI is in
 // drawable pixels with the origin at the bottom-left corner.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <variant>
@@ -143,6 +144,7 @@ enum class TextAlignY : uint8_t { Bottom, Middle, Top };
 /// A text label in the world that always faces the camera.
 struct WorldTextDraw {
     std::string text;             ///< UTF-8; '\n' starts a new line
+    uint64_t label = 0;           ///< as UiText::label
     Vec3 position;                ///< metres, world: the centre of the text block
     float size = 0.5f;            ///< metres, height of one line of text, > 0
     Color color = Color::White();
@@ -161,6 +163,9 @@ enum class FillOrigin : uint8_t { Left, Right, Bottom, Top };
 struct UiQuad {
     Rect rect;                     ///< drawable pixels, origin bottom-left
     std::string sprite = "white";  ///< sprite name; empty means "white"
+    /// The sprite's SpriteAtlas::IndexOf when the writer knows it (saves a lookup by name
+    /// per quad per frame); -1 looks `sprite` up.
+    int spriteIndex = -1;
     Color color = Color::White();
     FillMethod fill = FillMethod::None;
     float fillAmount = 1.0f;       ///< 0..1, share of the image shown by `fill`
@@ -175,6 +180,10 @@ struct UiQuad {
 /// Screen-space text.
 struct UiText {
     std::string text;              ///< UTF-8; '\n' starts a new line
+    /// Who shows the text, the same from frame to frame (0: nobody in particular). The
+    /// renderer keeps a label's layout while its text, size, box, alignment and wrapping
+    /// stay the same.
+    uint64_t label = 0;
     Rect rect;                     ///< drawable pixels, origin bottom-left
     float fontSize = 32.0f;        ///< pixels, line height of the font, > 0
     Color color = Color::White();
@@ -189,6 +198,65 @@ struct UiText {
 /// One entry of the UI list, drawn in list order.
 using UiDraw = std::variant<UiQuad, UiText>;
 
+/// The UI list of a frame: reads like a vector of UiDraw, but clear() keeps its entries'
+/// storage and Add<T>() hands back the next entry for the caller to fill, reusing the
+/// strings that entry held last frame, so a steady HUD is listed without allocating.
+class UiDrawList {
+public:
+    using value_type = UiDraw;
+    UiDrawList() = default;
+    UiDrawList(std::initializer_list<UiDraw> items) : items_(items), size_(items_.size()) {}
+    UiDrawList& operator=(std::initializer_list<UiDraw> items) {
+        items_.assign(items);
+        size_ = items_.size();
+        return *this;
+    }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const UiDraw& operator[](size_t i) const { return items_[i]; }
+    UiDraw& operator[](size_t i) { return items_[i]; }
+    const UiDraw* begin() const { return items_.data(); }
+    const UiDraw* end() const { return items_.data() + size_; }
+    UiDraw* begin() { return items_.data(); }
+    UiDraw* end() { return items_.data() + size_; }
+
+    /// Forgets the entries; their storage stays for the next frame's.
+    void clear() { size_ = 0; }
+    void push_back(const UiDraw& d) { Next() = d; }
+    void push_back(UiDraw&& d) { Next() = std::move(d); }
+    /// The next entry as a default T (its strings keep their storage): fill it in.
+    template <class T>
+    T& Add() {
+        UiDraw& slot = Next();
+        if (T* reuse = std::get_if<T>(&slot)) {
+            Renew(*reuse);
+            return *reuse;
+        }
+        return slot.template emplace<T>();
+    }
+
+private:
+    UiDraw& Next() {
+        if (size_ == items_.size()) items_.emplace_back();
+        return items_[size_++];
+    }
+    static void Renew(UiQuad& q) {
+        std::string sprite = std::move(q.sprite);
+        q = UiQuad{};
+        q.sprite = std::move(sprite);
+        q.sprite.assign("white");
+    }
+    static void Renew(UiText& t) {
+        std::string text = std::move(t.text);
+        t = UiText{};
+        t.text = std::move(text);
+        t.text.clear();
+    }
+    std::vector<UiDraw> items_;
+    size_t size_ = 0;
+};
+
 /// Everything drawn in one frame.
 struct RenderFrame {
     int width = 540;   ///< drawable pixels, > 0
@@ -201,7 +269,7 @@ struct RenderFrame {
     std::vector<LineDraw> lines;  ///< lines and trails
     std::vector<WorldSpriteDraw> sprites;
     std::vector<WorldTextDraw> labels;
-    std::vector<UiDraw> ui;  ///< on top of everything, in order
+    UiDrawList ui;  ///< on top of everything, in order
 
     void Clear() {
         meshes.clear();

@@ -224,11 +224,13 @@ SpriteAtlas::SpriteAtlas() {
     }
 }
 
-const SpriteInfo* SpriteAtlas::Find(std::string_view name) const {
+int SpriteAtlas::IndexOf(std::string_view name) const {
     for (size_t i = 0; i < names_.size(); ++i)
-        if (names_[i] == name) return &sprites_[i];
-    return nullptr;
+        if (names_[i] == name) return int(i);
+    return -1;
 }
+
+const SpriteInfo* SpriteAtlas::Find(std::string_view name) const { return At(IndexOf(name)); }
 
 const SpriteAtlas& SpriteAtlas::Default() {
     static const SpriteAtlas atlas;

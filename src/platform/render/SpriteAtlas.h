@@ -28,6 +28,13 @@ public:
 
     /// The sprite called `name`, or nullptr.
     const SpriteInfo* Find(std::string_view name) const;
+    /// Its place in the atlas (the same in every atlas, which are all drawn alike), or -1;
+    /// code that draws a sprite every frame looks it up once and passes the index.
+    int IndexOf(std::string_view name) const;
+    /// The sprite at `index`, or nullptr when there is none.
+    const SpriteInfo* At(int index) const {
+        return index >= 0 && size_t(index) < sprites_.size() ? &sprites_[size_t(index)] : nullptr;
+    }
     const std::vector<std::string>& Names() const { return names_; }
 
     int Width() const { return width_; }

@@ -21,7 +21,11 @@ void SpriteRenderer::Reflect(TypeBuilder<SpriteRenderer>& t) {
 }
 
 void SpriteRenderer::WriteDraw(WorldSpriteDraw& out) const {
-    out.sprite = sprite.name.empty() ? "white" : sprite.name;
+    // Assigned in place, not through a temporary string: a long name then costs nothing.
+    if (sprite.name.empty())
+        out.sprite.assign("white");
+    else
+        out.sprite = sprite.name;
     out.color = color;
     out.world = transform()->LocalToWorldMatrix();
     out.size = size;

@@ -20,6 +20,7 @@ void TextLabel3D::Reflect(TypeBuilder<TextLabel3D>& t) {
 
 void TextLabel3D::WriteDraw(WorldTextDraw& out) const {
     out.text = text;
+    out.label = InstanceId();
     out.position = transform()->Position();
     out.size = size;
     out.color = color;

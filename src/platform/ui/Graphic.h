@@ -28,7 +28,7 @@ class Graphic : public Component {
     Color DrawColor() const;
 
     /// Appends what this graphic draws at `at` to `out` (nothing when it is invisible).
-    virtual void AppendDraws(const RectTransform::Placement& at, std::vector<UiDraw>& out) const = 0;
+    virtual void AppendDraws(const RectTransform::Placement& at, UiDrawList& out) const = 0;
     /// Whether a point of the widget's own space (canvas units, origin at the pivot) hits it.
     virtual bool HitsLocalPoint(const RectTransform::Placement& at, Vec2 local) const;
 

@@ -7,6 +7,13 @@
 
 REGISTER_COMPONENT(Image)
 
+namespace {
+const std::string& kWhite() {
+    static const std::string white = "white";
+    return white;
+}
+}  // namespace
+
 void Image::Reflect(TypeBuilder<Image>& t) {
     t.Field("sprite", &Image::sprite)
         .Field("imageType", &Image::type)
@@ -60,26 +67,44 @@ Rect Image::DrawnRect(const Rect& r) const {
     return {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
 }
 
-void Image::AppendDraws(const RectTransform::Placement& at, std::vector<UiDraw>& out) const {
-    UiQuad q;
-    q.color = DrawColor();
-    if (q.color.a <= 0) return;  // touch surfaces: hit, never drawn
-    bool filled = type == ImageType::Filled && fillMethod != FillMethod::None;
+int Image::SpriteIndex() const {
+    const std::string& name = sprite ? sprite.name : kWhite();
+    // One comparison with the name looked up last; the atlas is searched only on a change.
+    if (name != resolvedName_) {
+        resolvedName_ = name;
+        resolvedIndex_ = SpriteAtlas::Default().IndexOf(name);
+    }
+    return resolvedIndex_;
+}
+
+void Image::AppendDraws(const RectTransform::Placement& at, UiDrawList& out) const {
+    const Color color = DrawColor();
+    if (color.a <= 0) return;  // touch surfaces: hit, never drawn
+    const bool filled = type == ImageType::Filled && fillMethod != FillMethod::None;
     if (filled && fillAmount <= 0) return;
-    q.rect = ScreenRect(at.toScreen, DrawnRect(at.rect), q.rotation);
-    if (!(q.rect.width > 0 && q.rect.height > 0)) return;
-    q.sprite = sprite ? sprite.name : "white";
+    float rotation;
+    const Rect rect = ScreenRect(at.toScreen, DrawnRect(at.rect), rotation);
+    if (!(rect.width > 0 && rect.height > 0)) return;
+    float borderScale = 1.0f;
     if (type == ImageType::Sliced) {
         Vec2 s = at.toScreen.AxisScale();
         float perUnit = pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1.0f;
+        borderScale = std::min(s.x, s.y) / perUnit;
+        if (!(borderScale > 0)) return;
+    }
+    UiQuad& q = out.Add<UiQuad>();
+    q.color = color;
+    q.rect = rect;
+    q.rotation = rotation;
+    q.sprite = sprite ? sprite.name : kWhite();
+    q.spriteIndex = SpriteIndex();
+    if (type == ImageType::Sliced) {
         q.sliced = true;
-        q.borderScale = std::min(s.x, s.y) / perUnit;
-        if (!(q.borderScale > 0)) return;
+        q.borderScale = borderScale;
     } else if (filled) {
         q.fill = fillMethod;
         q.fillAmount = std::min(fillAmount, 1.0f);
         q.fillOrigin = fillOrigin;
         q.fillClockwise = fillClockwise;
     }
-    out.push_back(std::move(q));
 }

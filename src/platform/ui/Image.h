@@ -52,8 +52,11 @@ class Image : public Graphic {
     /// Sets the RectTransform's size to the sprite's own size in pixels (one unit each).
     void SetNativeSize();
 
-    void AppendDraws(const RectTransform::Placement& at, std::vector<UiDraw>& out) const override;
+    void AppendDraws(const RectTransform::Placement& at, UiDrawList& out) const override;
 
 private:
     Rect DrawnRect(const Rect& rect) const;
+    int SpriteIndex() const;
+    mutable std::string resolvedName_;  ///< the sprite name resolvedIndex_ belongs to
+    mutable int resolvedIndex_ = -1;
 };

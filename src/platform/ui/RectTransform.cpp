@@ -74,27 +74,35 @@ RectTransform::Placement RectTransform::PlaceIn(const Placement& parent) const {
     return p;
 }
 
-RectTransform::Placement RectTransform::ParentPlacement() const {
-    // Up to the outermost canvas: it is the one that lays its subtree out.
-    std::vector<GameObject*> path;
-    size_t canvasAt = SIZE_MAX;
-    for (GameObject* g = gameObject()->ParentObject(); g; g = g->ParentObject()) {
-        if (g->GetComponent<Canvas>()) canvasAt = path.size();
-        path.push_back(g);
-    }
-    Placement p;
-    size_t top;
-    if (canvasAt == SIZE_MAX) {
-        Vec2 screen = Canvas::ScreenSize();
-        p = {Affine2D(), Rect{0, 0, screen.x, screen.y}};
-        top = path.size();
-    } else {
-        p = path[canvasAt]->GetComponent<Canvas>()->RootPlacement();
-        top = canvasAt;
-    }
-    for (size_t i = top; i-- > 0;)
-        if (auto* rt = path[i]->GetComponent<RectTransform>()) p = rt->PlaceIn(p);
+namespace {
+// The placement the layout nodes from `top` (exclusive) down to `g` give, starting from
+// `base`: walked down by recursion, so nothing is listed.
+RectTransform::Placement PlaceDown(const GameObject* g, const GameObject* top, const RectTransform::Placement& base) {
+    if (g == top) return base;
+    RectTransform::Placement p = PlaceDown(g->ParentObject(), top, base);
+    if (auto* rt = g->GetComponent<RectTransform>()) p = rt->PlaceIn(p);
     return p;
+}
+}  // namespace
+
+RectTransform::Placement RectTransform::ParentPlacement() const {
+    // Up to the outermost canvas: it is the one that lays its subtree out. Without one the
+    // nodes above lay this one out on the bare screen.
+    const GameObject* top = nullptr;
+    const Canvas* canvas = nullptr;
+    for (const GameObject* g = gameObject()->ParentObject(); g; g = g->ParentObject())
+        if (auto* c = g->GetComponent<Canvas>()) {
+            top = g;
+            canvas = c;
+        }
+    Placement base;
+    if (canvas) {
+        base = canvas->RootPlacement();
+    } else {
+        Vec2 screen = Canvas::ScreenSize();
+        base = {Affine2D(), Rect{0, 0, screen.x, screen.y}};
+    }
+    return PlaceDown(gameObject()->ParentObject(), top, base);
 }
 
 RectTransform::Placement RectTransform::ComputePlacement() const {

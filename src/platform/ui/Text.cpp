@@ -23,17 +23,19 @@ void Text::Reflect(TypeBuilder<Text>& t) {
 
 float Text::PreferredWidth() const { return FontAtlas::Default().MeasureWidth(text, fontSize); }
 
-void Text::AppendDraws(const RectTransform::Placement& at, std::vector<UiDraw>& out) const {
+void Text::AppendDraws(const RectTransform::Placement& at, UiDrawList& out) const {
     if (text.empty()) return;
-    Color c = DrawColor();
+    const Color c = DrawColor();
     if (c.a <= 0) return;
-    float scale = at.toScreen.AxisScale().y;
-    UiText t;
-    t.fontSize = fontSize * scale;
-    if (!(t.fontSize > 0)) return;
+    const float scale = at.toScreen.AxisScale().y;
+    const float size = fontSize * scale;
+    if (!(size > 0)) return;
+    UiText& t = out.Add<UiText>();
+    t.fontSize = size;
     float turn;  // text stays upright
     t.rect = ScreenRect(at.toScreen, at.rect, turn);
     t.text = text;
+    t.label = InstanceId();
     t.color = c;
     int a = int(alignment);
     t.alignX = TextAlignX(a % 3);
@@ -43,5 +45,4 @@ void Text::AppendDraws(const RectTransform::Placement& at, std::vector<UiDraw>& 
     t.outlineColor = outlineColor;
     t.outlineColor.a *= c.a;  // a fading label fades its rim too
     t.outlineWidth = std::clamp(outlineWidth * scale, 0.0f, 6.0f);
-    out.push_back(std::move(t));
 }

@@ -28,5 +28,5 @@ class Text : public Graphic {
     /// Width of the longest line, canvas units (for laying out around a label).
     float PreferredWidth() const;
 
-    void AppendDraws(const RectTransform::Placement& at, std::vector<UiDraw>& out) const override;
+    void AppendDraws(const RectTransform::Placement& at, UiDrawList& out) const override;
 };

@@ -18,12 +18,29 @@
 #include "platform/ui/IPointerHandler.h"
 
 namespace ui_detail {
-// What a data binding without its own argument receives for these event arguments.
-inline Value BindingPayload() { return Value(); }
-Value BindingPayload(const PointerEventData& e);
-// Calls every binding; a binding whose target is gone logs one error naming `source`.
-void CallBindings(const std::vector<MethodBinding>& bindings, const Value& payload,
-                  const Component* source, const char* eventName);
+// What a data binding without its own argument receives for these event arguments,
+// written into `out` (whose storage is reused).
+inline void SetPayload(Value& out) { out = Value(); }
+void SetPayload(Value& out, const PointerEventData& e);
+
+// One raise of an event's bindings. Raises nest (a handler may click another button);
+// each depth keeps its buffers from raise to raise, so a drag raised every frame
+// allocates nothing once warm.
+class BindingCall {
+public:
+    BindingCall();
+    ~BindingCall();
+    BindingCall(const BindingCall&) = delete;
+    BindingCall& operator=(const BindingCall&) = delete;
+    Value& Payload();
+    // Calls every binding; a binding whose target is gone logs one error naming `source`.
+    void Run(const std::vector<MethodBinding>& bindings, const Component* source, const char* eventName);
+
+    struct Buffers;
+
+private:
+    Buffers* buffers_;
+};
 }  // namespace ui_detail
 
 template <class... Args>
@@ -40,8 +57,11 @@ public:
 
     /// `source` and `name` only label error lines.
     void Invoke(const Component* source, const char* name, Args... args) const {
-        if (!bindings.empty())
-            ui_detail::CallBindings(bindings, ui_detail::BindingPayload(args...), source, name);
+        if (!bindings.empty()) {
+            ui_detail::BindingCall call;
+            ui_detail::SetPayload(call.Payload(), args...);
+            call.Run(bindings, source, name);
+        }
         listeners.Raise(args...);
     }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/ScratchList.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -17,20 +18,56 @@ UiService*& Instance() {
 
 using Placement = RectTransform::Placement;
 
-// Where an object sits in the world's hierarchy, comparable lexicographically: canvases of
-// equal sorting order draw in this order.
-std::vector<int> HierarchyKey(const GameObject* go) {
-    std::vector<int> key;
-    for (const GameObject* g = go; g; g = g->ParentObject()) {
-        if (g->ParentObject()) {
-            key.push_back(g->transform()->SiblingIndex());
-        } else {
-            const auto& roots = World::Roots();
-            key.push_back(int(std::find(roots.begin(), roots.end(), g) - roots.begin()));
-        }
+// What a component is to the widget layer, worked out once per component (its class
+// never changes) and kept in its widgetRoles_ byte.
+enum Role : uint8_t { kKnown = 1, kLayout = 2, kGraphic = 4, kHandler = 8, kCanvas = 16 };
+uint8_t Roles(const Component* c) {
+    if (!(c->widgetRoles_ & kKnown)) {
+        uint8_t r = kKnown;
+        if (dynamic_cast<const RectTransform*>(c)) r |= kLayout;
+        if (dynamic_cast<const Graphic*>(c)) r |= kGraphic;
+        if (dynamic_cast<const IPointerHandler*>(c)) r |= kHandler;
+        if (dynamic_cast<const Canvas*>(c)) r |= kCanvas;
+        c->widgetRoles_ = r;
     }
-    std::reverse(key.begin(), key.end());
-    return key;
+    return c->widgetRoles_;
+}
+bool Is(const Component* c, Role r) { return (Roles(c) & r) != 0; }
+
+RectTransform* LayoutOf(const GameObject* go) {
+    for (const auto& c : go->Components())
+        if (Is(c.get(), kLayout) && !c->destroyed_) return static_cast<RectTransform*>(c.get());
+    return nullptr;
+}
+bool HasCanvas(const GameObject* go) {
+    for (const auto& c : go->Components())
+        if (Is(c.get(), kCanvas) && !c->destroyed_) return true;
+    return false;
+}
+
+// Sibling place of an object among its parent's children or the world's top objects.
+int PlaceAmongSiblings(const GameObject* go) {
+    if (go->ParentObject()) return go->transform()->SiblingIndex();
+    const auto& roots = World::Roots();
+    return int(std::find(roots.begin(), roots.end(), go) - roots.begin());
+}
+int Depth(const GameObject* go) {
+    int d = 0;
+    for (const GameObject* g = go->ParentObject(); g; g = g->ParentObject()) ++d;
+    return d;
+}
+// Whether `a` comes before `b` in the world's hierarchy (parents first, then sibling
+// order): canvases of equal sorting order draw in this order.
+bool HierarchyBefore(const GameObject* a, const GameObject* b) {
+    int da = Depth(a), db = Depth(b);
+    bool aDeeper = da > db;
+    const GameObject* x = a;
+    const GameObject* y = b;
+    while (da > db) x = x->ParentObject(), --da;
+    while (db > da) y = y->ParentObject(), --db;
+    if (x == y) return !aDeeper && a != b;  // one holds the other: the holder comes first
+    while (x->ParentObject() != y->ParentObject()) x = x->ParentObject(), y = y->ParentObject();
+    return PlaceAmongSiblings(x) < PlaceAmongSiblings(y);
 }
 
 bool ReleaseWasCanceled() {
@@ -47,7 +84,7 @@ template <class Visit>
 void WalkNode(GameObject* go, const Placement& parent, Visit& visit) {
     if (!go->ActiveInHierarchy()) return;
     Placement here = parent;
-    if (auto* rt = go->GetComponent<RectTransform>()) here = rt->PlaceIn(parent);
+    if (auto* rt = LayoutOf(go)) here = rt->PlaceIn(parent);
     visit(go, here);
     for (Transform* child : go->transform()->Children()) WalkNode(child->gameObject(), here, visit);
 }
@@ -66,15 +103,16 @@ Graphic* HitNode(GameObject* go, const Placement& here, Vec2 screen) {
     for (size_t i = children.size(); i-- > 0;) {
         GameObject* child = children[i]->gameObject();
         if (!child->ActiveInHierarchy()) continue;
-        auto* rt = child->GetComponent<RectTransform>();
+        auto* rt = LayoutOf(child);
         if (Graphic* g = HitNode(child, rt ? rt->PlaceIn(here) : here, screen)) return g;
     }
     const auto& comps = go->Components();
     Affine2D inverse;
     bool inverted = false, invertible = false;
     for (size_t i = comps.size(); i-- > 0;) {
-        auto* g = dynamic_cast<Graphic*>(comps[i].get());
-        if (!g || !g->raycastTarget || !Live(g)) continue;
+        if (!Is(comps[i].get(), kGraphic)) continue;
+        auto* g = static_cast<Graphic*>(comps[i].get());
+        if (!g->raycastTarget || !Live(g)) continue;
         if (!inverted) {
             invertible = here.toScreen.Inverse(inverse);
             inverted = true;
@@ -107,27 +145,33 @@ void UiService::Add(Button& b) {
 }
 void UiService::Remove(Button& b) { buttons_.erase(std::remove(buttons_.begin(), buttons_.end(), &b), buttons_.end()); }
 
-std::vector<Canvas*> UiService::SortedCanvases() const {
-    struct Entry {
-        Canvas* canvas;
-        std::vector<int> key;
-    };
-    std::vector<Entry> entries;
-    for (Canvas* c : canvases_)
-        if (Live(c) && c->IsRootCanvas()) entries.push_back({c, HierarchyKey(c->gameObject())});
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
-        return a.key < b.key;
-    });
-    std::vector<Canvas*> out;
-    for (auto& e : entries) out.push_back(e.canvas);
+const std::vector<Canvas*>& UiService::DrawOrder() {
+    // Insertion sort: stable, in place, and quick for the handful of canvases a game has.
+    auto& out = order_;
+    out.clear();
+    for (Canvas* c : canvases_) {
+        if (!Live(c) || !c->IsRootCanvas()) continue;
+        size_t at = out.size();
+        while (at > 0) {
+            const Canvas* prev = out[at - 1];
+            bool after = c->sortingOrder != prev->sortingOrder ? c->sortingOrder > prev->sortingOrder
+                                                               : !HierarchyBefore(c->gameObject(), prev->gameObject());
+            if (after) break;
+            --at;
+        }
+        out.insert(out.begin() + long(at), c);
+    }
     return out;
+}
+
+std::vector<Canvas*> UiService::SortedCanvases() const {
+    return const_cast<UiService*>(this)->DrawOrder();
 }
 
 Graphic* UiService::Raycast(Vec2 screen) {
     UiService* s = Find();
     if (!s) return nullptr;
-    auto canvases = s->SortedCanvases();
+    const auto& canvases = s->DrawOrder();
     for (size_t i = canvases.size(); i-- > 0;)
         if (Graphic* g = HitNode(canvases[i]->gameObject(), canvases[i]->RootPlacement(), screen)) return g;
     return nullptr;
@@ -155,8 +199,8 @@ GameObject* UiService::HandlerFor(const Graphic* hit) {
     if (!hit) return nullptr;
     for (GameObject* g = hit->gameObject(); g; g = g->ParentObject()) {
         for (const auto& c : g->Components())
-            if (dynamic_cast<IPointerHandler*>(c.get()) && Live(c.get())) return g;
-        if (auto* canvas = g->GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) break;
+            if (Is(c.get(), kHandler) && Live(c.get())) return g;
+        if (HasCanvas(g) && g->GetComponent<Canvas>()->IsRootCanvas()) break;
     }
     return nullptr;
 }
@@ -165,10 +209,10 @@ void UiService::Deliver(GameObject* target, void (IPointerHandler::*what)(const 
                         const PointerEventData& e) {
     if (!target) return;
     // Handlers may destroy or disable each other; take handles first.
-    std::vector<Handle> handlers;
+    ScratchList<Handle> handlers;
     for (const auto& c : target->Components())
-        if (dynamic_cast<IPointerHandler*>(c.get())) handlers.push_back(c->GetHandle());
-    for (Handle h : handlers) {
+        if (Is(c.get(), kHandler)) handlers->push_back(c->GetHandle());
+    for (Handle h : *handlers) {
         auto* c = static_cast<Component*>(Object::Resolve(h));
         if (!c || !Live(c)) continue;
         (dynamic_cast<IPointerHandler*>(c)->*what)(e);
@@ -225,16 +269,24 @@ void UiService::BeginFrame() {
     }
 }
 
-void UiService::AppendDraws(std::vector<UiDraw>& out) {
-    for (Button* b : std::vector<Button*>(buttons_))
-        if (Live(b)) b->RefreshTint();
+void UiService::AppendDraws(UiDrawList& out) {
+    // By index: refreshing a tint changes no list, but a button may go while others refresh.
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (Live(buttons_[i])) buttons_[i]->RefreshTint();
     auto draw = [&out](GameObject* go, const Placement& at) {
         for (const auto& c : go->Components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
-            if (g && Live(g)) g->AppendDraws(at, out);
+            if (!Is(c.get(), kGraphic)) continue;
+            auto* g = static_cast<Graphic*>(c.get());
+            if (Live(g)) g->AppendDraws(at, out);
         }
     };
-    for (Canvas* c : SortedCanvases()) WalkCanvas(c, draw);
+    for (Canvas* c : DrawOrder()) WalkCanvas(c, draw);
+}
+
+void UiService::AppendDraws(std::vector<UiDraw>& out) {
+    UiDrawList list;
+    AppendDraws(list);
+    out.insert(out.end(), list.begin(), list.end());
 }
 
 void UiService::Contribute(RenderFrame& frame) { AppendDraws(frame.ui); }

@@ -43,6 +43,7 @@ public:
     static GameObject* HandlerFor(const Graphic* hit);
 
     /// Appends every canvas's draws, in order (what Contribute adds to the frame).
+    void AppendDraws(UiDrawList& out);
     void AppendDraws(std::vector<UiDraw>& out);
     /// Root canvases in drawing order.
     std::vector<Canvas*> SortedCanvases() const;
@@ -62,8 +63,12 @@ private:
                  const PointerEventData& e);
     void Release(const PointerEventData& e, bool click);
 
+    // Root canvases in drawing order, in a list kept from frame to frame.
+    const std::vector<Canvas*>& DrawOrder();
+
     std::vector<Canvas*> canvases_;  ///< enabled ones
     std::vector<Button*> buttons_;   ///< enabled ones
+    std::vector<Canvas*> order_;     ///< DrawOrder's list
     Ref<Graphic> hovered_;           ///< topmost target under the pointer this frame
     Ref<GameObject> pressed_;        ///< handler object of the press being held
     bool pressInside_ = false;       ///< the pointer is over pressed_ this frame

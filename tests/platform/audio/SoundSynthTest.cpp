@@ -201,4 +201,21 @@ TEST(SoundSynth, BadValuesAreReportedAndMadeSafe) {
     EXPECT_TRUE(SoundSynth::Render(d, "empty").empty());
 }
 
+TEST(SoundSynth, EachSoundIsMadeOnceHoweverOftenItIsAskedFor) {
+    // Opening and checking a level folder more than once asks for its sounds each time.
+    Log::Capture log;
+    SoundDesc d;
+    d.layers = {Flat(Waveform::Sine, 0, 0.1f), Flat(Waveform::Square, 660, 0.1f)};
+    auto first = SoundBuffer::Synthesize("twice", d);
+    auto again = SoundBuffer::Synthesize("twice", d);
+    EXPECT_EQ(first, again) << "the same clip, not a second one alike";
+    EXPECT_EQ(log.Count("sound 'twice' layer 0: frequency must be > 0 Hz"), 1) << "its problems said once";
+    // Any other name or description is another sound.
+    EXPECT_NE(SoundBuffer::Synthesize("twice again", d), first);
+    d.layers[1].frequency = 880;
+    auto other = SoundBuffer::Synthesize("twice", d);
+    EXPECT_NE(other, first);
+    EXPECT_NE(other->Samples(), first->Samples());
+}
+
 }  // namespace

@@ -20,6 +20,8 @@ TEST(FontAtlas, MeasuresLinearlyInSizeAndByItsWidestLine) {
     EXPECT_NEAR(font.MeasureWidth("Coffee", 64), 2 * w, 0.01f);
     EXPECT_GT(font.MeasureWidth("Coffee!", 32), w);
     EXPECT_FLOAT_EQ(font.MeasureWidth("Coffee\nTea", 32), w);
+    // Kerned pairs sit closer than the letters measured apart.
+    EXPECT_LT(font.MeasureWidth("AV", 32), font.MeasureWidth("A", 32) + font.MeasureWidth("V", 32) - 0.5f);
     Vec2 block = font.Measure("a\nb\nc", 20);
     EXPECT_NEAR(block.y, font.LineHeight(20) * 2 + (font.Measure("a", 20).y), 0.01f);
 }

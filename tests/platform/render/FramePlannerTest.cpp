@@ -99,6 +99,51 @@ TEST(FramePlanner, ShadowsFindTheSurfaceBelowAndSkipFlatThings) {
     EXPECT_TRUE(find(-3, 0));
 }
 
+// Receivers are looked up by where casters stand: a caster on the seam of two tiles, on
+// the edge of the area, on a stack, among many others, still finds the highest surface
+// below its centre.
+TEST(FramePlanner, ShadowsFindTheirSurfaceAnywhereAmongManyCasters) {
+    RenderFrame f = Frame();
+    f.groundHeight = 0;
+    MeshDraw low = Draw(PrimitiveMesh::Cube, {-5, 0.1f, 0}, {10, 0.2f, 20});   // top at 0.2, x -10..0
+    MeshDraw high = Draw(PrimitiveMesh::Cube, {5, 0.25f, 0}, {10, 0.5f, 20});  // top at 0.5, x 0..10
+    low.castsShadow = high.castsShadow = false;
+    f.meshes = {low, high};
+    struct Case {
+        const char* what;
+        Vec3 at;        // centre of a 0.4 m crate
+        float surface;  // expected height of its blob
+    };
+    const std::vector<Case> cases = {
+        {"over the low tile", {-3, 1.5f, 2}, 0.2f},
+        {"over the high tile", {3, 1.5f, -2}, 0.5f},
+        {"on the seam: the higher of the two", {0, 1.5f, 4}, 0.5f},
+        {"on the seam but below the high top", {0, 0.45f, -4}, 0.2f},
+        {"at the far corner of the tiles", {10, 1.0f, 10}, 0.5f},
+        {"beyond every tile: the ground", {14, 1.0f, 0}, 0.0f},
+        {"on another crate", {6.2f, 1.2f, 6.1f}, 1.0f},
+    };
+    MeshDraw under = Draw(PrimitiveMesh::Cube, {6, 0.6f, 6}, {0.8f, 0.8f, 0.8f});  // the crate below, top 1.0
+    f.meshes.push_back(under);
+    for (const Case& c : cases) f.meshes.push_back(Draw(PrimitiveMesh::Cube, c.at, {0.4f, 0.4f, 0.4f}));
+    // A crowd of casters over the low tile, so the casters' area is cut into many cells.
+    for (int i = 0; i < 60; ++i)
+        f.meshes.push_back(Draw(PrimitiveMesh::Sphere, {-9.5f + float(i % 10), 1.2f, -9.5f + float(i / 10) * 3},
+                                {0.3f, 0.3f, 0.3f}));
+    FramePlanner planner;
+    FramePlan plan;
+    planner.Build(f, plan);
+    EXPECT_EQ(plan.shadows.size(), 1 + cases.size() + 60);
+    auto surfaceAt = [&](Vec3 at) {
+        for (const ShadowInstance& s : plan.shadows)
+            if (std::fabs(s.centre[0] - at.x) < 1e-3f && std::fabs(s.centre[2] - at.z) < 1e-3f) return s.centre[1];
+        return -1.0f;
+    };
+    for (const Case& c : cases) EXPECT_NEAR(surfaceAt(c.at), c.surface, 1e-4f) << c.what;
+    for (int i = 0; i < 60; ++i)
+        EXPECT_NEAR(surfaceAt({-9.5f + float(i % 10), 0, -9.5f + float(i / 10) * 3}), 0.2f, 1e-4f) << "crowd " << i;
+}
+
 TEST(FramePlanner, ShadowFadesAndWidensAsTheCasterRises) {
     FramePlanner planner;
     FramePlan plan;
@@ -225,12 +270,17 @@ TEST(FramePlanner, EmptyViewportAndZeroLightAreRepairedWithOneError) {
     f.width = 0;
     f.light.direction = {0, 0, 0};
     f.meshes.push_back(Draw(PrimitiveMesh::Cube, {0, 0, 0}));
+    FramePlanner planner;
+    FramePlan plan;
+    planner.Build(f, plan);
+    planner.Build(f, plan);
+    EXPECT_EQ(capture.Count("is empty"), 1);
+    EXPECT_EQ(plan.width, 1);
+    EXPECT_EQ(plan.lightDirection, Vec3::Down());
+    // The null renderer plans the same when asked, and has no pixels.
     NullRenderer r;
     r.Draw(f);
-    r.Draw(f);
-    EXPECT_EQ(capture.Count("is empty"), 1);
     EXPECT_EQ(r.LastPlan().width, 1);
-    EXPECT_EQ(r.LastPlan().lightDirection, Vec3::Down());
     EXPECT_EQ(r.Stats().meshDraws, 1);
     RenderImage img;
     EXPECT_FALSE(r.ReadPixels(img));

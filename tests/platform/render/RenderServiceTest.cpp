@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -380,6 +381,22 @@ TEST_F(RenderServiceTest, ContributorsAddToTheFrameInTheOrderTheyWereAdded) {
     log.clear();
     Frames(1);
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(RenderServiceTest, HeadlessFramesArePlannedOnlyWhenSomethingAsks) {
+    Log::Capture log;
+    auto* marker = Node("Marker")->AddComponent<SpriteRenderer>();
+    marker->sprite.name = "no_such_sprite";
+    Frames(3);
+    EXPECT_EQ(log.Count("unknown sprite"), 0) << "nothing planned, so nothing found wrong yet";
+    EXPECT_EQ(RenderService::Renderer().Stats().worldSprites, 1);
+    EXPECT_EQ(log.Count("unknown sprite"), 1);
+    EXPECT_EQ(RenderService::Renderer().Stats().worldSprites, 1) << "asking twice plans once";
+    Frames(2);
+    marker->gameObject()->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(RenderService::Renderer().Stats().worldSprites, 0) << "the counts are the last frame's";
+    EXPECT_EQ(log.Count("unknown sprite"), 1);
 }
 
 TEST_F(RenderServiceTest, HeadlessRunsDrawOnTheNullRendererWithRealCounts) {

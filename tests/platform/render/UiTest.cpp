@@ -223,3 +223,35 @@ TEST(Ui, UnknownSpriteDrawsWhiteAndLogsOnceAcrossFrames) {
     EXPECT_GT(c.r, 250);
     EXPECT_GT(c.b, 250);
 }
+
+TEST(UiDrawList, AnEntryReusedForAnotherFrameStartsFromItsDefaults) {
+    UiDrawList list;
+    UiQuad ring;
+    ring.sprite = "ring";
+    ring.fill = FillMethod::Radial360;
+    ring.fillAmount = 0.3f;
+    ring.spriteIndex = 4;
+    list.push_back(ring);
+    UiText& label = list.Add<UiText>();
+    label.text = "A label long enough not to fit in a short string";
+    label.wrap = true;
+    ASSERT_EQ(list.size(), 2u);
+
+    // Next frame: a plain quad where the ring was, a quad where the text was.
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    UiQuad& plain = list.Add<UiQuad>();
+    EXPECT_EQ(plain.fill, FillMethod::None) << "nothing of last frame's ring is left";
+    EXPECT_EQ(plain.sprite, "white");
+    EXPECT_EQ(plain.spriteIndex, -1);
+    UiQuad& second = list.Add<UiQuad>();
+    EXPECT_EQ(second.fillAmount, 1.0f);
+    UiText& text = list.Add<UiText>();
+    EXPECT_TRUE(text.text.empty());
+    EXPECT_FALSE(text.wrap);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<UiText>(list[2]));
+    list = {ring};
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(std::get<UiQuad>(list[0]).fill, FillMethod::Radial360);
+}

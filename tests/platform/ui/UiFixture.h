@@ -80,7 +80,7 @@ protected:
     }
     static std::vector<std::string> TakeLog();
     // What the widgets drew in the last frame.
-    static const std::vector<UiDraw>& Drawn() { return RenderService::LastFrame().ui; }
+    static const UiDrawList& Drawn() { return RenderService::LastFrame().ui; }
     static const UiQuad* QuadAt(size_t i);
     static const UiText* TextAt(size_t i);
 
