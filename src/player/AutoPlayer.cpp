@@ -80,8 +80,9 @@ Vec3 AutoPlayer::VolumeCentre(const Component& c) {
     return c.transform()->Position();
 }
 
-bool AutoPlayer::OutputFull(ItemType type) const {
-    for (Factory* f : World::FindObjectsOfType<Factory>()) {
+bool AutoPlayer::OutputFull(ItemType type) {
+    World::FindObjectsOfType(factories_);
+    for (Factory* f : factories_) {
         ItemSpawner* out = f->Spawner.Get();
         if (out && out->TargetItem && out->TargetItem->Type == type && !out->HasSpace()) return true;
     }
@@ -108,8 +109,9 @@ T* AutoPlayer::Nearest(const std::vector<T*>& candidates, Spot spot, Vec3& where
 
 bool AutoPlayer::FindPile(Goal& g) {
     Vec3 at;
+    World::FindObjectsOfType(piles_);
     CashStack* pile = Nearest(
-        World::FindObjectsOfType<CashStack>(),
+        piles_,
         [](CashStack* p, Vec3& spot) {
             spot = VolumeCentre(*p);
             return p->NoteCount() > 0 && !p->IsDepleting();
@@ -123,8 +125,9 @@ bool AutoPlayer::FindPayment(Goal& g) {
     UIManager* wallet = UIManager::Instance.Get();
     if (!wallet) return false;
     Vec3 at;
+    World::FindObjectsOfType(areas_);
     CashArea* area = Nearest(
-        World::FindObjectsOfType<CashArea>(),
+        areas_,
         [wallet](CashArea* a, Vec3& spot) {
             spot = VolumeCentre(*a);
             return !a->Closed && a->CalculateAmount > 0 && wallet->HasCash(a->CalculateAmount);
@@ -137,11 +140,12 @@ bool AutoPlayer::FindPayment(Goal& g) {
 bool AutoPlayer::FindDelivery(Goal& g) {
     PlayerController* player = PlayerController::Instance.Get();
     if (!player) return false;
-    std::vector<Container*> intakes;
-    for (Factory* f : World::FindObjectsOfType<Factory>()) intakes.push_back(f->ResourceContainer.Get());
+    World::FindObjectsOfType(factories_);
+    intakes_.clear();
+    for (Factory* f : factories_) intakes_.push_back(f->ResourceContainer.Get());
     Vec3 at;
     Container* intake = Nearest(
-        intakes,
+        intakes_,
         [player](Container* c, Vec3& spot) {
             spot = VolumeCentre(*c);
             return Shown(c) && c->HasSpace() && player->ItemCount(c->Type) > 0;
@@ -154,7 +158,8 @@ bool AutoPlayer::FindDelivery(Goal& g) {
 bool AutoPlayer::FindUpgrade(Goal& g) {
     PlayerController* player = PlayerController::Instance.Get();
     if (!player) return false;
-    for (Factory* f : World::FindObjectsOfType<Factory>()) {
+    World::FindObjectsOfType(factories_);
+    for (Factory* f : factories_) {
         UpgradeArea* area = f->Area.Get();
         Container* intake = f->ResourceContainer.Get();
         if (!Shown(area) || (intake && intake->HasSpace())) continue;
@@ -171,8 +176,9 @@ bool AutoPlayer::FindPickUp(Goal& g, bool cups) {
     PlayerController* player = PlayerController::Instance.Get();
     if (!player) return false;
     Vec3 at;
+    World::FindObjectsOfType(items_);
     Item* item = Nearest(
-        World::FindObjectsOfType<Item>(),
+        items_,
         [player, cups](Item* i, Vec3& spot) {
             // A volume that is on marks an item a carrier can take: in a slot or on the floor.
             Collider* col = i->Col.Get();
@@ -190,11 +196,11 @@ bool AutoPlayer::FindTree(Goal& g) {
     // With cups in the hands the stick stays away.
     if (!player || !player->HasStoreSpace(ItemCarryType::Back) || player->HasCarryType(ItemCarryType::Hand))
         return false;
-    std::vector<Tree*> trees;
-    for (const Ref<Tree>& ref : Tree::FruitTrees) trees.push_back(ref.Get());
+    trees_.clear();
+    for (const Ref<Tree>& ref : Tree::FruitTrees) trees_.push_back(ref.Get());
     Vec3 at;
     Tree* tree = Nearest(
-        trees,
+        trees_,
         [](Tree* t, Vec3& spot) {
             spot = t->transform()->Position() + Vec3(0, 0, -kTreeOffset);
             return Shown(t) && !t->CurrentItems.empty();

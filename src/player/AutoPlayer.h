@@ -81,7 +81,7 @@ private:
     T* Nearest(const std::vector<T*>& candidates, Spot spot, Vec3& where) const;
     Vec3 PlayerPosition() const;
     static Vec3 VolumeCentre(const Component& c);
-    bool OutputFull(ItemType type) const;
+    bool OutputFull(ItemType type);
 
     std::shared_ptr<ScriptedInput> script_;
     Vec3 home_;
@@ -89,5 +89,12 @@ private:
     Goal goal_;
     float goalStarted_ = 0;
     std::vector<Vec3> path_;
+    // Kept between looks, so choosing a goal takes nothing from the heap once they have grown.
+    std::vector<CashStack*> piles_;
+    std::vector<CashArea*> areas_;
+    std::vector<Factory*> factories_;
+    std::vector<Container*> intakes_;
+    std::vector<Item*> items_;
+    std::vector<Tree*> trees_;
     bool walkArrived_ = false;
 };
