@@ -262,7 +262,18 @@ Routine Customer_Person::Fill() {
     fill_.Clear();
 }
 
-void Customer_Person::AutoFinish() { Upgrade(true); }
+void Customer_Person::AutoFinish() {
+    // Filled without deliveries: what the table still counts for this customer goes too.
+    ForgetOwed();
+    Upgrade(true);
+}
+
+void Customer_Person::ForgetOwed() {
+    UpgradeArea* area = BuyArea.Get();
+    CustomerPoint* seat = CurrentSeat.Get();
+    Table* table = seat ? seat->TargetTable.Get() : nullptr;
+    if (table && area && area->gameObject()->ActiveSelf()) table->TakeBack(area->RequiredItems_dict);
+}
 
 // ---- leaving -----------------------------------------------------------------------------
 
@@ -304,11 +315,7 @@ void Customer_Person::Recycle() {
     CancelInvoke();
     UpgradeArea* area = BuyArea.Get();
     if (area) area->OnItemCollect.Remove(this, &Customer_Person::GotItem);
-    if (CustomerPoint* seat = CurrentSeat.Get()) {
-        // Still ordering: what has not arrived no longer counts on the table.
-        Table* table = seat->TargetTable.Get();
-        if (table && area && area->gameObject()->ActiveSelf()) table->TakeBack(area->RequiredItems_dict);
-    }
+    ForgetOwed();  // still ordering: what has not arrived no longer counts on the table
     CurrentSeat = nullptr;
     GoingToSeat = false;
     if (CustomerManager* manager = CustomerManager::Instance.Get()) manager->RemoveCustomer(this);

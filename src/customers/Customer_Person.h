@@ -65,7 +65,7 @@ class Customer_Person : public Customer {
     void SpawnTip();
     // Runs the drink display (called by the drink clip).
     void StartFill();
-    // Completes the order as if the buy area had been filled.
+    // Completes the order as if the buy area had been filled (the table's panel forgets it).
     void AutoFinish();
     // Straight back to the pool, from wherever it is in its visit: a seat it holds is handed
     // back once, it leaves the waiting lists, what it still owes leaves its table's panel.
@@ -85,6 +85,8 @@ private:
     void Lost(const std::string& why);
     // The drink goes back to its pool if it is still the one made here, then is forgotten.
     void PutDrinkAway();
+    // Takes what the order still wants off the table's panel.
+    void ForgetOwed();
     Transform* DrinkPoint() const;
     void SetDrinkDisplay(float v);
 

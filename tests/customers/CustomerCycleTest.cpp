@@ -135,4 +135,141 @@ TEST_F(CustomerCycleTest, AVisitFromTheDoorToThePoolOnARealNavigationMesh) {
     EXPECT_VEC_NEAR(Display(c), Vec2(0, 0.1f));
 }
 
+TEST_F(CustomerCycleTest, AVipIsServedFirstSitsLowerAndTipsUnlessItIsOutOfTheDoorFirst) {
+    const struct {
+        const char* name;
+        Vec3 exit;
+        bool tips;
+    } cases[] = {{"a long way out", {10, 0, -8}, true}, {"the door beside its seat", {1, 0, 2.5f}, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetEngine();
+        ForgetSingletons();
+        Pool::InitPool();
+        surface = nullptr;
+        Floor({0, 0, 0}, 24, 24);
+        TableSet t = MakeTable({{0, 0, 4}, 1, false});
+        MakeFlow({0, 0, -4}, k.exit);
+        CustomerPlan plan;
+        plan.vip = true;
+        plan.order = {{ItemType::Cup, 3}};
+        plan.money = 30;
+        plan.consume = 0.5f;
+        spawner->VIPPrefab = MakeCustomerTemplate(plan);
+        spawner->VIPChanceCurve = Curve::Linear(0, 100, 1, 100);
+        Bake();
+        Frames(1);
+        Log::Capture log;
+        spawner->SpawnCustomer();
+        EXPECT_EQ(log.Count("VIP Incoming"), 1);
+        auto people = World::FindObjectsOfType<Customer_Person>();
+        ASSERT_EQ(people.size(), 1u);
+        Customer_Person* vip = people[0];
+        EXPECT_TRUE(vip->BuyArea->Priority) << "servers take its order before others";
+        ASSERT_LT(FramesUntil([&] { return Seated(vip); }), 1200);
+        EXPECT_VEC_NEAR(vip->Graphic->LocalPosition(), Vec3(0, 0.18f, 0));
+        EXPECT_EQ(Shown(t), "3");
+
+        vip->AutoFinish();  // as if the three cups had arrived
+        EXPECT_EQ(Shown(t), "-");
+        ASSERT_LT(FramesUntil([&] { return !vip->CurrentSeat; }), 300);
+        EXPECT_EQ(t.piles[0]->Amount(), 30);
+        const Vec3 leftFrom = vip->transform()->Position();
+        const uint32_t returns = vip->Returns;
+        Frames(150);  // past the longest tip delay
+        const auto tips = World::FindObjectsOfType<Tip>();
+        if (k.tips) {
+            ASSERT_EQ(tips.size(), 1u);
+            EXPECT_EQ(tips[0]->Value, 50);
+            EXPECT_LT(Flat(tips[0]->transform()->Position(), leftFrom), 4.0f);
+            EXPECT_TRUE(vip->gameObject()->ActiveSelf()) << "still on its way out";
+        } else {
+            EXPECT_TRUE(tips.empty()) << "its tip was still pending when it reached the door";
+            EXPECT_EQ(vip->Returns, returns + 1);
+        }
+    }
+}
+
+TEST_F(CustomerCycleTest, SentBackEarlyACustomerHandsItsSeatBackOnceAndLeavesEveryList) {
+    TableSet t = MakeTable({{0, 0, 4}, 2, false});
+    MakeFlow({0, 0, -4}, {8, 0, -8});
+    CustomerPlan two;
+    CustomerPlan three;
+    three.name = "Thirsty";
+    three.order = {{ItemType::Cup, 3}};
+    Customer_Person* twoTmpl = MakeCustomerTemplate(two);
+    Customer_Person* threeTmpl = MakeCustomerTemplate(three);
+    Bake();
+    Frames(1);
+    auto arrive = [&](Customer_Person* tmpl) {
+        auto* c = static_cast<Customer_Person*>(tmpl->Create(spawnPoint, Vec3::Zero()));
+        manager->AddCustomer(c);
+        return c;
+    };
+    Customer_Person* a = arrive(twoTmpl);
+    Customer_Person* b = arrive(threeTmpl);
+    ASSERT_LT(FramesUntil([&] { return Seated(a) && Seated(b); }), 1200);
+    EXPECT_EQ(Shown(t), "5");
+    // West of A, out of reach of B's area.
+    Server* server = MakeServer(a->transform()->Position() + Vec3{-1.0f, 0, 0}, 1);
+    GiveCups(server, 1);
+    server->CallDepleteCallBack(true);
+    ASSERT_LT(FramesUntil([&] { return Shown(t) == "4"; }, 120), 120);
+    GameObject::DestroyImmediate(server->gameObject());
+
+    Customer_Person* waiting = arrive(twoTmpl);
+    Customer_Person* queued = arrive(twoTmpl);
+    EXPECT_EQ(manager->PeopleInWait(), 2);
+    CustomerPoint* seatA = a->CurrentSeat.Get();
+
+    // A still owes one cup: the table forgets it, the seat goes to the longest waiting.
+    a->Recycle();
+    EXPECT_FALSE(a->gameObject()->ActiveSelf());
+    EXPECT_FALSE(a->BuyArea->gameObject()->ActiveSelf());
+    EXPECT_EQ(Shown(t), "3");
+    EXPECT_EQ(waiting->CurrentSeat.Get(), seatA);
+    EXPECT_TRUE(waiting->GoingToSeat);
+    EXPECT_TRUE(manager->FreeSeats.empty());
+    ASSERT_EQ(manager->WaitingCustomers.size(), 1u);
+    EXPECT_EQ(manager->WaitingCustomers[0].Get(), b);
+    EXPECT_TRUE(a->OnCustomerConsume.Empty());
+
+    // One still waiting for a seat just leaves the queue.
+    queued->Recycle();
+    EXPECT_EQ(manager->PeopleInWait(), 0);
+
+    // B drinking: its drink goes, its seat comes back once, and its paying never ends it
+    // again.
+    b->AutoFinish();
+    Frames(2);
+    Item* drink = b->CurrentItem.Get();
+    ASSERT_NE(drink, nullptr);
+    b->Recycle();
+    EXPECT_FALSE(drink->gameObject()->ActiveSelf());
+    EXPECT_EQ(manager->FreeSeats.size(), 1u);
+    Frames(180);
+    EXPECT_EQ(manager->FreeSeats.size(), 1u);
+    EXPECT_EQ(t.piles[1]->NoteCount(), 0) << "a customer sent back pays nothing more";
+    EXPECT_EQ(Shown(t), "2") << "the one now at A's seat ordered two";
+}
+
+TEST_F(CustomerCycleTest, ACustomerWithNoWayToItsSeatSaysSoOnceAndGoesBackToItsPool) {
+    Floor({0, 0, 22}, 5, 5);  // an island across a gap
+    TableSet t = MakeTable({{0, 0, 23}, 1, false});
+    MakeFlow({0, 0, -4}, {8, 0, -8});
+    spawner->CustomerPrefab = MakeCustomerTemplate();
+    Bake();
+    Frames(1);
+    Log::Capture log;
+    spawner->SpawnCustomer();
+    Customer_Person* c = World::FindObjectOfType<Customer_Person>();
+    ASSERT_NE(c, nullptr);
+    Frames(30);
+    EXPECT_EQ(log.Count("no way to its seat"), 1) << (log.Lines().empty() ? "" : log.Lines().back().text);
+    EXPECT_FALSE(c->gameObject()->ActiveSelf());
+    EXPECT_EQ(manager->FreeSeats.size(), 1u) << "the seat is free again";
+    EXPECT_EQ(manager->PeopleInWait(), 0);
+    EXPECT_EQ(Shown(t), "-");
+}
+
 }  // namespace
