@@ -112,7 +112,10 @@ void CarSpawner::Reflect(TypeBuilder<CarSpawner>& t) {
     t.Method("CheckForCarSpawn", &CarSpawner::CheckForCarSpawn).Method("SpawnCar", &CarSpawner::SpawnCar);
     t.Validate([](CarSpawner& s, ReadContext& ctx) {
         const std::string who = spend_checks::Who(s);
-        if (!s.Car_prefab) ctx.Problem(who + "needs Car_prefab, the car's template");
+        if (!s.Car_prefab)
+            ctx.Problem(who + "needs Car_prefab, the car's template");
+        else
+            Customer::CheckNote(*s.Car_prefab, who + "Car_prefab " + spend_checks::Named(s.Car_prefab.Get()) + ": ", ctx);
         if (!s.CarSpawnPoint) ctx.Problem(who + "needs CarSpawnPoint, where cars appear");
         if (!s.Manager) ctx.Problem(who + "needs Manager, the CarManager that sends cars to the window");
         if (s.MaxCarInQueue < 0)

@@ -30,10 +30,10 @@ void Customer::Reflect(TypeBuilder<Customer>& t) {
             ctx.Problem(who + "CashSpawnRate must be 0 or more seconds, is " + Value(c.CashSpawnRate).ToJson());
         if (!c.Cash_prefab)
             ctx.Problem(who + "needs Cash_prefab, the banknote it pays with");
-        else if (c.Cash_prefab->Value < 1)
-            // min(Value, what is left) would be 0 for ever: the customer would never finish paying.
-            ctx.Problem(who + "its Cash_prefab '" + c.Cash_prefab->Name() + "' needs a Value of 1 or more, is " +
-                        std::to_string(c.Cash_prefab->Value));
+        else if (!ctx.inTemplate)
+            // Another template may not be read yet while a template is checked: spawners check
+            // the notes of their templates from the scene.
+            CheckNote(c, who, ctx);
 
         UpgradeArea* area = c.BuyArea.Get();
         if (!area) {
@@ -57,6 +57,13 @@ void Customer::Reflect(TypeBuilder<Customer>& t) {
             ctx.Problem(who + at + " has its ResourceCollectPoint '" + point->gameObject()->Name() +
                         "' inside the area's own node: put it beside the area, under the customer");
     });
+}
+
+void Customer::CheckNote(const Customer& c, const std::string& who, ReadContext& ctx) {
+    // min(Value, what is left) would be 0 for ever: the customer would never finish paying.
+    if (const Cash* note = c.Cash_prefab.Get(); note && note->Value < 1)
+        ctx.Problem(who + "its Cash_prefab '" + note->Name() + "' needs a Value of 1 or more, is " +
+                    std::to_string(note->Value));
 }
 
 std::string Customer::Who() const { return "'" + gameObject()->Path() + "' (" + GetTypeInfo().name + ")"; }

@@ -22,6 +22,7 @@
 #include "spending/ISpendable.h"
 
 class Cash;
+class ReadContext;
 class CashStack;
 class CustomerPoint;
 class UpgradeArea;
@@ -65,6 +66,9 @@ class Customer : public PooledBehaviour, public ISpendable {
     Routine GiveMoney(float delay);
 
     CashStack* Pile() const;
+
+    // The level check of the note a customer pays with; `who` starts the message.
+    static void CheckNote(const Customer& c, const std::string& who, ReadContext& ctx);
 protected:
     Ref<CashStack> TargetStack;  ///< the pile to pay onto; set by GoToPoint
     RoutineHandle paying_;       ///< the running GiveMoney, if any

@@ -45,6 +45,10 @@ void CustomerSpawner::Reflect(TypeBuilder<CustomerSpawner>& t) {
     t.Validate([](CustomerSpawner& s, ReadContext& ctx) {
         const std::string who = spend_checks::Who(s);
         if (!s.CustomerPrefab) ctx.Problem(who + "needs CustomerPrefab, the ordinary customer's template");
+        if (s.CustomerPrefab)
+            Customer::CheckNote(*s.CustomerPrefab, who + "CustomerPrefab " + spend_checks::Named(s.CustomerPrefab.Get()) + ": ", ctx);
+        if (s.VIPPrefab)
+            Customer::CheckNote(*s.VIPPrefab, who + "VIPPrefab " + spend_checks::Named(s.VIPPrefab.Get()) + ": ", ctx);
         const float top = CurveTop(s.VIPChanceCurve);
         if (top > 0 && !s.VIPPrefab)
             ctx.Problem(who + "needs VIPPrefab: VIPChanceCurve reaches " + Number(top) + " percent");
