@@ -17,7 +17,7 @@ void CarManager::Reflect(TypeBuilder<CarManager>& t) {
     t.Method("SendCustomer", &CarManager::SendCustomer);
     t.Validate([](CarManager& m, ReadContext& ctx) {
         const std::string who = spend_checks::Who(m);
-        if (m.DTCoolDown < 0) ctx.Problem(who + "DTCoolDown must be 0 or more seconds, is " + Value(m.DTCoolDown).ToJson());
+        if (m.DTCoolDown < 0) ctx.Problem(who + "DTCoolDown must be 0 or more seconds, is " + Customer::Number(m.DTCoolDown));
         const CustomerPoint* point = m.DrivethroughPoint.Get();
         if (!point)
             ctx.Problem(who + "needs DrivethroughPoint, the CustomerPoint where cars stop at the window");

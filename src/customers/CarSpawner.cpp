@@ -121,11 +121,11 @@ void CarSpawner::Reflect(TypeBuilder<CarSpawner>& t) {
         if (s.MaxCarInQueue < 0)
             ctx.Problem(who + "MaxCarInQueue must be 0 or more, is " + std::to_string(s.MaxCarInQueue));
         if (!(s.SpawnRate.x > 0) || s.SpawnRate.x > s.SpawnRate.y)
-            ctx.Problem(who + "SpawnRate is (min, max) seconds with 0 < min <= max, is [" + Value(s.SpawnRate.x).ToJson() +
-                        ", " + Value(s.SpawnRate.y).ToJson() + "]");
+            ctx.Problem(who + "SpawnRate is (min, max) seconds with 0 < min <= max, is [" + Customer::Number(s.SpawnRate.x) +
+                        ", " + Customer::Number(s.SpawnRate.y) + "]");
         if (const CarManager* m = s.Manager.Get(); m && !(m->DTCoolDown < s.SpawnRate.x))
-            ctx.Problem(who + "its Manager's DTCoolDown " + Value(m->DTCoolDown).ToJson() +
-                        " must be below SpawnRate min " + Value(s.SpawnRate.x).ToJson() + ", or cars are held back");
+            ctx.Problem(who + "its Manager's DTCoolDown " + Customer::Number(m->DTCoolDown) +
+                        " must be below SpawnRate min " + Customer::Number(s.SpawnRate.x) + ", or cars are held back");
         // A car at the window calls on the window building: the spawner must wake with it.
         if (!s.GetComponentInParent<DriveThrough>())
             ctx.Problem(who + "must sit under the DriveThrough building, so it starts only once the window is bought");

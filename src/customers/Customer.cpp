@@ -1,6 +1,7 @@
 #include "customers/Customer.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "customers/Cash.h"
 #include "customers/CashStack.h"
@@ -24,10 +25,10 @@ void Customer::Reflect(TypeBuilder<Customer>& t) {
         const std::string who = spend_checks::Who(c);
         spend_checks::CheckPrice(c.Items, who, "Items", ctx);
         if (c.ConsumeDuration < 0)
-            ctx.Problem(who + "ConsumeDuration must be 0 or more seconds, is " + Value(c.ConsumeDuration).ToJson());
+            ctx.Problem(who + "ConsumeDuration must be 0 or more seconds, is " + Customer::Number(c.ConsumeDuration));
         if (c.MoneyAmount < 0) ctx.Problem(who + "MoneyAmount must be 0 or more, is " + std::to_string(c.MoneyAmount));
         if (c.CashSpawnRate < 0)
-            ctx.Problem(who + "CashSpawnRate must be 0 or more seconds, is " + Value(c.CashSpawnRate).ToJson());
+            ctx.Problem(who + "CashSpawnRate must be 0 or more seconds, is " + Customer::Number(c.CashSpawnRate));
         if (!c.Cash_prefab)
             ctx.Problem(who + "needs Cash_prefab, the banknote it pays with");
         else if (!ctx.inTemplate)
@@ -64,6 +65,12 @@ void Customer::CheckNote(const Customer& c, const std::string& who, ReadContext&
     if (const Cash* note = c.Cash_prefab.Get(); note && note->Value < 1)
         ctx.Problem(who + "its Cash_prefab '" + note->Name() + "' needs a Value of 1 or more, is " +
                     std::to_string(note->Value));
+}
+
+std::string Customer::Number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(v));
+    return text;
 }
 
 std::string Customer::Who() const { return "'" + gameObject()->Path() + "' (" + GetTypeInfo().name + ")"; }

@@ -15,8 +15,6 @@ namespace {
 // While the queue is over its limit, checks come this many times as often.
 constexpr float kFullQueueCheckShare = 3.0f;
 
-std::string Number(float v) { return Value(v).ToJson(); }
-
 // The highest chance the curve gives: it is read at whole customer counts from 0, and holds
 // its last key's value beyond it.
 float CurveTop(const Curve& curve) {
@@ -51,24 +49,24 @@ void CustomerSpawner::Reflect(TypeBuilder<CustomerSpawner>& t) {
             Customer::CheckNote(*s.VIPPrefab, who + "VIPPrefab " + spend_checks::Named(s.VIPPrefab.Get()) + ": ", ctx);
         const float top = CurveTop(s.VIPChanceCurve);
         if (top > 0 && !s.VIPPrefab)
-            ctx.Problem(who + "needs VIPPrefab: VIPChanceCurve reaches " + Number(top) + " percent");
+            ctx.Problem(who + "needs VIPPrefab: VIPChanceCurve reaches " + Customer::Number(top) + " percent");
         if (!s.CustomerSpawnPoint) ctx.Problem(who + "needs CustomerSpawnPoint, where customers appear");
         if (!s.Manager) ctx.Problem(who + "needs Manager, the CustomerManager that seats the customers");
         if (s.MaxPeopleInQueue < 0)
             ctx.Problem(who + "MaxPeopleInQueue must be 0 or more, is " + std::to_string(s.MaxPeopleInQueue));
         if (s.RateIncreasePerSeat < 0)
-            ctx.Problem(who + "RateIncreasePerSeat must be 0 or more seconds, is " + Number(s.RateIncreasePerSeat));
+            ctx.Problem(who + "RateIncreasePerSeat must be 0 or more seconds, is " + Customer::Number(s.RateIncreasePerSeat));
         if (s.SpawnRate.x > s.SpawnRate.y)
-            ctx.Problem(who + "SpawnRate is (min, max): " + Number(s.SpawnRate.x) + " is above " + Number(s.SpawnRate.y));
+            ctx.Problem(who + "SpawnRate is (min, max): " + Customer::Number(s.SpawnRate.x) + " is above " + Customer::Number(s.SpawnRate.y));
         int seats = 0;
         for (CustomerPoint* p : ctx.ComponentsInFile<CustomerPoint>()) seats += p->DriveThrough ? 0 : 1;
         // With every seat bought the interval must still be positive, or checks would run
         // every frame and the shop would flood.
         const float shortened = s.RateIncreasePerSeat * float(seats);
         if (!(s.SpawnRate.x > shortened))
-            ctx.Problem(who + "SpawnRate min " + Number(s.SpawnRate.x) + " must be above RateIncreasePerSeat " +
-                        Number(s.RateIncreasePerSeat) + " x the level's " + std::to_string(seats) + " seats = " +
-                        Number(shortened));
+            ctx.Problem(who + "SpawnRate min " + Customer::Number(s.SpawnRate.x) + " must be above RateIncreasePerSeat " +
+                        Customer::Number(s.RateIncreasePerSeat) + " x the level's " + std::to_string(seats) + " seats = " +
+                        Customer::Number(shortened));
     });
 }
 

@@ -22,9 +22,9 @@ void Customer_Car::Reflect(TypeBuilder<Customer_Car>& t) {
         if (!car.GetComponent<PathingSystem::PathFollower>())
             ctx.Problem(who + "needs a PathFollower on its own object: it drives the road");
         if (!(car.StopDistance > 0))
-            ctx.Problem(who + "StopDistance must be above 0, is " + Value(car.StopDistance).ToJson());
+            ctx.Problem(who + "StopDistance must be above 0, is " + Customer::Number(car.StopDistance));
         if (!(car.CarSafeDistance > 0))
-            ctx.Problem(who + "CarSafeDistance must be above 0, is " + Value(car.CarSafeDistance).ToJson());
+            ctx.Problem(who + "CarSafeDistance must be above 0, is " + Customer::Number(car.CarSafeDistance));
         if (car.BlockLayer.Empty()) {
             ctx.Problem(who + "BlockLayer is empty: the car would never see the car ahead of it");
             return;

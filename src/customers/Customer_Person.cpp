@@ -87,13 +87,13 @@ void Customer_Person::Reflect(TypeBuilder<Customer_Person>& t) {
         // The drink display ends 0.3 s before the first note; with no drinking at all the
         // customer would never leave the waiting list.
         if (!(c.ConsumeDuration > kFillEndEarly))
-            ctx.Problem(who + "ConsumeDuration must be above " + Value(kFillEndEarly).ToJson() + " seconds, is " +
-                        Value(c.ConsumeDuration).ToJson());
-        if (!(c.MoveSpeed > 0)) ctx.Problem(who + "MoveSpeed must be above 0, is " + Value(c.MoveSpeed).ToJson());
-        if (c.RotateSpeed < 0) ctx.Problem(who + "RotateSpeed must be 0 or more, is " + Value(c.RotateSpeed).ToJson());
+            ctx.Problem(who + "ConsumeDuration must be above " + Customer::Number(kFillEndEarly) + " seconds, is " +
+                        Customer::Number(c.ConsumeDuration));
+        if (!(c.MoveSpeed > 0)) ctx.Problem(who + "MoveSpeed must be above 0, is " + Customer::Number(c.MoveSpeed));
+        if (c.RotateSpeed < 0) ctx.Problem(who + "RotateSpeed must be 0 or more, is " + Customer::Number(c.RotateSpeed));
         if (const UpgradeArea* area = c.BuyArea.Get(); area && !(area->DepleteRate < kServingTurn))
             ctx.Problem(who + "its BuyArea " + spend_checks::Named(area) + " DepleteRate must be below " +
-                        Value(kServingTurn).ToJson() + " s (a worker's serving turn), is " + Value(area->DepleteRate).ToJson());
+                        Customer::Number(kServingTurn) + " s (a worker's serving turn), is " + Customer::Number(area->DepleteRate));
         if (!c.Graphic) ctx.Problem(who + "needs Graphic, the body raised onto the seat");
         if (!c.Renderer) ctx.Problem(who + "needs Renderer, whose material shows the drink");
         CheckAnimator(c.Anim.Get(), who, ctx);
