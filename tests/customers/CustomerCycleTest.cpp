@@ -246,6 +246,7 @@ TEST_F(CustomerCycleTest, SentBackEarlyACustomerHandsItsSeatBackOnceAndLeavesEve
     ASSERT_NE(drink, nullptr);
     b->Recycle();
     EXPECT_FALSE(drink->gameObject()->ActiveSelf());
+    EXPECT_EQ(b->CurrentItem.Get(), nullptr);
     EXPECT_EQ(manager->FreeSeats.size(), 1u);
     Frames(180);
     EXPECT_EQ(manager->FreeSeats.size(), 1u);
@@ -270,6 +271,33 @@ TEST_F(CustomerCycleTest, ACustomerWithNoWayToItsSeatSaysSoOnceAndGoesBackToItsP
     EXPECT_EQ(manager->FreeSeats.size(), 1u) << "the seat is free again";
     EXPECT_EQ(manager->PeopleInWait(), 0);
     EXPECT_EQ(Shown(t), "-");
+}
+
+TEST_F(CustomerCycleTest, ADrinkThatWentBackToItsPoolIsNotTakenFromItsNewOwner) {
+    TableSet t = MakeTable({{0, 0, 4}, 1, false});
+    MakeFlow({0, 0, -4}, {8, 0, -8});
+    spawner->CustomerPrefab = MakeCustomerTemplate();
+    Bake();
+    Frames(1);
+    spawner->SpawnCustomer();
+    Customer_Person* c = World::FindObjectOfType<Customer_Person>();
+    ASSERT_LT(FramesUntil([&] { return Seated(c); }), 1200);
+    c->AutoFinish();
+    Item* drink = c->CurrentItem.Get();
+    ASSERT_NE(drink, nullptr);
+    // The drink is put away early (swept up with the other cups) and drawn again as a cup
+    // for someone else.
+    drink->gameObject()->SetActive(false);
+    Frames(1);
+    std::vector<Item*> drawn;
+    for (int i = 0; i < 8 && std::find(drawn.begin(), drawn.end(), drink) == drawn.end(); ++i)
+        drawn.push_back(cupTmpl->Create(exitPoint, Vec3::Zero()));
+    ASSERT_NE(std::find(drawn.begin(), drawn.end(), drink), drawn.end());
+    ASSERT_LT(FramesUntil([&] { return !c->CurrentSeat; }, 300), 300);  // paid and off
+    EXPECT_TRUE(drink->gameObject()->ActiveSelf()) << "the cup now belongs to someone else";
+    EXPECT_EQ(drink->transform()->Parent(), exitPoint);
+    EXPECT_EQ(c->CurrentItem.Get(), nullptr);
+    EXPECT_EQ(t.piles[0]->Amount(), 12);
 }
 
 }  // namespace

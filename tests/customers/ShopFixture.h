@@ -435,10 +435,15 @@ protected:
         GameObject* collect = GameObject::CreateDetached("CupPoint");
         collect->transform()->SetParent(go->transform(), false);
         collect->transform()->SetLocalPosition({-1, 1, 0});
+        // A long volume on the cars' own layer: the look-ahead of the car behind must not take
+        // it for the car.
         GameObject* buy = GameObject::CreateDetached("BuyArea");
         buy->transform()->SetParent(go->transform(), false);
         buy->SetActive(false);
-        buy->AddComponent<BoxCollider>()->isTrigger = true;
+        buy->SetLayer(kCar);
+        auto* reach = buy->AddComponent<BoxCollider>();
+        reach->isTrigger = true;
+        reach->size = {2, 2, 8};
         auto* area = buy->AddComponent<UpgradeArea>();
         area->DepleteRate = 0.1f;
         area->ResourceCollectPoint = collect->transform();
