@@ -17,7 +17,8 @@ void CarManager::Reflect(TypeBuilder<CarManager>& t) {
     t.Method("SendCustomer", &CarManager::SendCustomer);
     t.Validate([](CarManager& m, ReadContext& ctx) {
         const std::string who = spend_checks::Who(m);
-        if (m.DTCoolDown < 0) ctx.Problem(who + "DTCoolDown must be 0 or more seconds, is " + Customer::Number(m.DTCoolDown));
+        if (m.DTCoolDown < 0)
+            ctx.Problem(who + "DTCoolDown must be 0 or more seconds, is " + Customer::Number(m.DTCoolDown));
         const CustomerPoint* point = m.DrivethroughPoint.Get();
         if (!point)
             ctx.Problem(who + "needs DrivethroughPoint, the CustomerPoint where cars stop at the window");
@@ -62,7 +63,8 @@ void CarManager::SendCustomer() {
 void CarManager::Send(Customer* car) {
     CustomerPoint* point = DrivethroughPoint.Get();
     if (!point) {
-        Log::Error("'" + gameObject()->Path() + "' (CarManager): no DrivethroughPoint; a car is not sent to the window");
+        Log::Error("'" + gameObject()->Path() +
+                   "' (CarManager): no DrivethroughPoint; a car is not sent to the window");
         return;
     }
     car->GoToPoint(point, point->cashStack.Get());

@@ -15,11 +15,11 @@ class DriveThrough;
 class CarManager : public Behaviour {
     COFFEE_COMPONENT(CarManager, Behaviour)
 
-    float DTCoolDown = 0;                     ///< seconds, >= 0: least time between two sends
-    Ref<DriveThrough> driveThrough;           ///< level data; nothing reads it
-    Ref<CustomerPoint> DrivethroughPoint;     ///< the window's stopping point (DriveThrough set); its pile takes the pay
+    float DTCoolDown = 0;                  ///< seconds, >= 0: least time between two sends
+    Ref<DriveThrough> driveThrough;        ///< level data; nothing reads it
+    Ref<CustomerPoint> DrivethroughPoint;  ///< the window's stopping point (DriveThrough set); its pile takes the pay
     std::deque<Ref<Customer>> DriveThroughQueue;  ///< cars held back by the cool-down
-    float DrivethroughPreTime = 0;            ///< game time of the last send, or of the last send planned
+    float DrivethroughPreTime = 0;                ///< game time of the last send, or of the last send planned
 
     void AddDriveThrough(Customer* car);
     // Sends the oldest held-back car ("SendCustomer").

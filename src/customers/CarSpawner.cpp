@@ -33,7 +33,8 @@ bool WellFormed(const PathingSystem::PathManager& road) {
     for (const auto& link : road.LevelPaths) {
         const PathingSystem::Path* piece = link.Get();
         if (!piece || !(piece->PathLength > 0)) return false;
-        if (auto* line = dynamic_cast<const PathingSystem::Path_Line*>(piece); line && (!line->LocalStart || !line->LocalEnd))
+        if (auto* line = dynamic_cast<const PathingSystem::Path_Line*>(piece);
+            line && (!line->LocalStart || !line->LocalEnd))
             return false;
         if (auto* curve = dynamic_cast<const PathingSystem::Path_QuadCurved*>(piece)) {
             if (curve->SegmentsLength.empty() || curve->Points.size() < curve->SegmentsLength.size() + 1) return false;
@@ -115,14 +116,15 @@ void CarSpawner::Reflect(TypeBuilder<CarSpawner>& t) {
         if (!s.Car_prefab)
             ctx.Problem(who + "needs Car_prefab, the car's template");
         else
-            Customer::CheckNote(*s.Car_prefab, who + "Car_prefab " + spend_checks::Named(s.Car_prefab.Get()) + ": ", ctx);
+            Customer::CheckNote(*s.Car_prefab, who + "Car_prefab " + spend_checks::Named(s.Car_prefab.Get()) + ": ",
+                                ctx);
         if (!s.CarSpawnPoint) ctx.Problem(who + "needs CarSpawnPoint, where cars appear");
         if (!s.Manager) ctx.Problem(who + "needs Manager, the CarManager that sends cars to the window");
         if (s.MaxCarInQueue < 0)
             ctx.Problem(who + "MaxCarInQueue must be 0 or more, is " + std::to_string(s.MaxCarInQueue));
         if (!(s.SpawnRate.x > 0) || s.SpawnRate.x > s.SpawnRate.y)
-            ctx.Problem(who + "SpawnRate is (min, max) seconds with 0 < min <= max, is [" + Customer::Number(s.SpawnRate.x) +
-                        ", " + Customer::Number(s.SpawnRate.y) + "]");
+            ctx.Problem(who + "SpawnRate is (min, max) seconds with 0 < min <= max, is [" +
+                        Customer::Number(s.SpawnRate.x) + ", " + Customer::Number(s.SpawnRate.y) + "]");
         if (const CarManager* m = s.Manager.Get(); m && !(m->DTCoolDown < s.SpawnRate.x))
             ctx.Problem(who + "its Manager's DTCoolDown " + Customer::Number(m->DTCoolDown) +
                         " must be below SpawnRate min " + Customer::Number(s.SpawnRate.x) + ", or cars are held back");
@@ -158,7 +160,8 @@ void CarSpawner::SpawnCar() {
     Customer_Car* tmpl = Car_prefab.Get();
     CarManager* manager = Manager.Get();
     if (!tmpl || !manager || !CarSpawnPoint) {
-        Log::Error("'" + gameObject()->Path() + "' (CarSpawner): needs Car_prefab, Manager and CarSpawnPoint; no car is made");
+        Log::Error("'" + gameObject()->Path() +
+                   "' (CarSpawner): needs Car_prefab, Manager and CarSpawnPoint; no car is made");
         return;
     }
     auto* car = dynamic_cast<Customer_Car*>(tmpl->Create(CarSpawnPoint.Get(), Vec3::Zero()));

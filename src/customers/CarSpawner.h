@@ -23,11 +23,11 @@ class CarSpawner : public Behaviour {
     /// The spawner of the scene, set when it is created.
     static inline Ref<CarSpawner> Instance;
 
-    Ref<Customer_Car> Car_prefab;           ///< the car's template
-    Ref<Transform> CarSpawnPoint;           ///< cars are made at its origin
-    Ref<CarManager> Manager;                ///< sends the cars to the window
-    int32_t MaxCarInQueue = 0;              ///< spawning pauses while more unserved cars than this exist
-    Vec2 SpawnRate;                         ///< (min, max) seconds between two cars
+    Ref<Customer_Car> Car_prefab;               ///< the car's template
+    Ref<Transform> CarSpawnPoint;               ///< cars are made at its origin
+    Ref<CarManager> Manager;                    ///< sends the cars to the window
+    int32_t MaxCarInQueue = 0;                  ///< spawning pauses while more unserved cars than this exist
+    Vec2 SpawnRate;                             ///< (min, max) seconds between two cars
     std::vector<Ref<Customer_Car>> CarsInWait;  ///< spawned and not yet paid
 
     // One check, then the next is scheduled ("CheckForCarSpawn").

@@ -46,7 +46,8 @@ void Customer::Reflect(TypeBuilder<Customer>& t) {
         // later order at once.
         if (area->saveMode != SaveMode::None)
             ctx.Problem(who + at + " must have saveMode None, has " + EnumName(area->saveMode));
-        if (area->DepleteAll) ctx.Problem(who + at + " must not DepleteAll: it would take everything the server carries");
+        if (area->DepleteAll)
+            ctx.Problem(who + at + " must not DepleteAll: it would take everything the server carries");
         if (area->gameObject()->ActiveSelf())
             ctx.Problem(who + at + " starts active: give it \"active\": false, it is shown with the order");
         if (LinkedAs<ISpendable>(area->UnlockTarget.Get()) != static_cast<ISpendable*>(&c))

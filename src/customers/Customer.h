@@ -71,6 +71,7 @@ class Customer : public PooledBehaviour, public ISpendable {
     static void CheckNote(const Customer& c, const std::string& who, ReadContext& ctx);
     // A level value in a message as a designer writes it: 0.3, not 0.30000001.
     static std::string Number(float v);
+
 protected:
     Ref<CashStack> TargetStack;  ///< the pile to pay onto; set by GoToPoint
     RoutineHandle paying_;       ///< the running GiveMoney, if any

@@ -79,7 +79,8 @@ Customer_Person* CustomerManager::GetCustomer() {
                                           [](const Ref<Customer_Person>& c) { return !c; }),
                            WaitingCustomers.end());
     if (WaitingCustomers.empty()) {
-        Log::Error("'" + gameObject()->Path() + "' (CustomerManager): GetCustomer with nobody waiting; ask HasCustomer first");
+        Log::Error("'" + gameObject()->Path() +
+                   "' (CustomerManager): GetCustomer with nobody waiting; ask HasCustomer first");
         return nullptr;
     }
     return WaitingCustomers[size_t(Random::Range(0, int(WaitingCustomers.size())))].Get();

@@ -23,11 +23,11 @@ class CustomerManager : public Behaviour {
     /// The manager of the scene, set when it is created.
     static inline Ref<CustomerManager> Instance;
 
-    Ref<Transform> CustomerExit;                    ///< where leaving customers walk to
-    std::deque<Ref<Customer>> CustomerQueue;        ///< customers without a seat, oldest first
-    std::deque<Ref<CustomerPoint>> FreeSeats;       ///< seats without a customer, oldest first
+    Ref<Transform> CustomerExit;                         ///< where leaving customers walk to
+    std::deque<Ref<Customer>> CustomerQueue;             ///< customers without a seat, oldest first
+    std::deque<Ref<CustomerPoint>> FreeSeats;            ///< seats without a customer, oldest first
     std::vector<Ref<Customer_Person>> WaitingCustomers;  ///< seated, order not complete, in the order they sat
-    Event<> OnCustomerHungry;                       ///< raised each time a customer joins WaitingCustomers
+    Event<> OnCustomerHungry;                            ///< raised each time a customer joins WaitingCustomers
 
     int PeopleInWait() const { return int(CustomerQueue.size()); }
 

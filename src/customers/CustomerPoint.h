@@ -21,12 +21,12 @@ class Table;
 class CustomerPoint : public Behaviour {
     COFFEE_COMPONENT(CustomerPoint, Behaviour)
 
-    Ref<CashStack> cashStack;   ///< the pile the seated customer (or car) pays onto
-    Ref<Table> TargetTable;     ///< the table of this seat; none for the window
-    Ref<Transform> SeatPos;     ///< walking target; its world turn is the seated facing
-    Ref<Transform> ParentPoint; ///< level data; nothing reads it
-    Ref<Animator> Anim;         ///< found on the seat or its children when it starts ("Hover")
-    bool DriveThrough = false;  ///< the window point, not a seat
+    Ref<CashStack> cashStack;    ///< the pile the seated customer (or car) pays onto
+    Ref<Table> TargetTable;      ///< the table of this seat; none for the window
+    Ref<Transform> SeatPos;      ///< walking target; its world turn is the seated facing
+    Ref<Transform> ParentPoint;  ///< level data; nothing reads it
+    Ref<Animator> Anim;          ///< found on the seat or its children when it starts ("Hover")
+    bool DriveThrough = false;   ///< the window point, not a seat
 
     // Shrinks the chair and lets it grow back after `delay` seconds ("Play").
     void PlayAnim(float delay);

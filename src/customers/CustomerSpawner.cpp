@@ -44,7 +44,8 @@ void CustomerSpawner::Reflect(TypeBuilder<CustomerSpawner>& t) {
         const std::string who = spend_checks::Who(s);
         if (!s.CustomerPrefab) ctx.Problem(who + "needs CustomerPrefab, the ordinary customer's template");
         if (s.CustomerPrefab)
-            Customer::CheckNote(*s.CustomerPrefab, who + "CustomerPrefab " + spend_checks::Named(s.CustomerPrefab.Get()) + ": ", ctx);
+            Customer::CheckNote(*s.CustomerPrefab,
+                                who + "CustomerPrefab " + spend_checks::Named(s.CustomerPrefab.Get()) + ": ", ctx);
         if (s.VIPPrefab)
             Customer::CheckNote(*s.VIPPrefab, who + "VIPPrefab " + spend_checks::Named(s.VIPPrefab.Get()) + ": ", ctx);
         const float top = CurveTop(s.VIPChanceCurve);
@@ -55,18 +56,20 @@ void CustomerSpawner::Reflect(TypeBuilder<CustomerSpawner>& t) {
         if (s.MaxPeopleInQueue < 0)
             ctx.Problem(who + "MaxPeopleInQueue must be 0 or more, is " + std::to_string(s.MaxPeopleInQueue));
         if (s.RateIncreasePerSeat < 0)
-            ctx.Problem(who + "RateIncreasePerSeat must be 0 or more seconds, is " + Customer::Number(s.RateIncreasePerSeat));
+            ctx.Problem(who + "RateIncreasePerSeat must be 0 or more seconds, is " +
+                        Customer::Number(s.RateIncreasePerSeat));
         if (s.SpawnRate.x > s.SpawnRate.y)
-            ctx.Problem(who + "SpawnRate is (min, max): " + Customer::Number(s.SpawnRate.x) + " is above " + Customer::Number(s.SpawnRate.y));
+            ctx.Problem(who + "SpawnRate is (min, max): " + Customer::Number(s.SpawnRate.x) + " is above " +
+                        Customer::Number(s.SpawnRate.y));
         int seats = 0;
         for (CustomerPoint* p : ctx.ComponentsInFile<CustomerPoint>()) seats += p->DriveThrough ? 0 : 1;
         // With every seat bought the interval must still be positive, or checks would run
         // every frame and the shop would flood.
         const float shortened = s.RateIncreasePerSeat * float(seats);
         if (!(s.SpawnRate.x > shortened))
-            ctx.Problem(who + "SpawnRate min " + Customer::Number(s.SpawnRate.x) + " must be above RateIncreasePerSeat " +
-                        Customer::Number(s.RateIncreasePerSeat) + " x the level's " + std::to_string(seats) + " seats = " +
-                        Customer::Number(shortened));
+            ctx.Problem(who + "SpawnRate min " + Customer::Number(s.SpawnRate.x) +
+                        " must be above RateIncreasePerSeat " + Customer::Number(s.RateIncreasePerSeat) +
+                        " x the level's " + std::to_string(seats) + " seats = " + Customer::Number(shortened));
     });
 }
 
@@ -89,7 +92,8 @@ void CustomerSpawner::StartSpawn() {
         Manager->AddCustomer(first);
     } else {
         if (TutorialManager::IsInTutorial)
-            Log::Error("'" + gameObject()->Path() + "' (CustomerSpawner): the tutorial runs but TutorialCustomer is not set; "
+            Log::Error("'" + gameObject()->Path() +
+                       "' (CustomerSpawner): the tutorial runs but TutorialCustomer is not set; "
                        "an ordinary customer comes first");
         SpawnCustomer();
     }
@@ -120,7 +124,9 @@ void CustomerSpawner::SpawnCustomer() {
     CustomerManager* manager = Manager.Get();
     if (!tmpl || !manager || !CustomerSpawnPoint) {
         Log::Error("'" + gameObject()->Path() + "' (CustomerSpawner): needs " +
-                   (!tmpl ? std::string("the customer template") : !manager ? "Manager" : "CustomerSpawnPoint") +
+                   (!tmpl      ? std::string("the customer template")
+                    : !manager ? "Manager"
+                               : "CustomerSpawnPoint") +
                    "; no customer is made");
         return;
     }

@@ -33,10 +33,10 @@ class CustomerSpawner : public Behaviour {
     Ref<CustomerManager> Manager;           ///< queues the new customers
     float RateIncreasePerSeat = 0;          ///< seconds the interval shortens per seat, >= 0
     int32_t MaxPeopleInQueue = 0;           ///< spawning pauses while more than this wait for a seat
-    Vec2 SpawnRate;                         ///< (min, max) seconds of the base interval; min above RateIncreasePerSeat x seats
+    Vec2 SpawnRate;  ///< (min, max) seconds of the base interval; min above RateIncreasePerSeat x seats
     /// Seats registered in this scene; 0 when the spawner is created.
     static inline int32_t TotalSeatCount = 0;
-    int32_t NormalCustomerCount = 0;        ///< ordinary customers since the last VIP
+    int32_t NormalCustomerCount = 0;  ///< ordinary customers since the last VIP
 
     // A fresh draw from SpawnRate, shortened by the seats; not bounded below.
     float SpawnDelay() const;

@@ -75,9 +75,9 @@ void Customer_Car::Update() {
             Log::Error(Who() + ": at the window, but the scene has no DriveThrough; nobody serves it");
         return;
     }
-    const bool blocked = Physics::Raycast(at + Vec3::Up() * kRayHeight, transform()->Forward(), CarSafeDistance,
-                                          BlockLayer.value, false)
-                             .has_value();
+    const bool blocked =
+        Physics::Raycast(at + Vec3::Up() * kRayHeight, transform()->Forward(), CarSafeDistance, BlockLayer.value, false)
+            .has_value();
     follower->Move(!blocked);
 }
 

@@ -26,8 +26,8 @@ class Customer_Car : public Customer {
     float CarSafeDistance = 0;  ///< metres: length of the look-ahead ray, > 0
     LayerMask BlockLayer;       ///< layers that count as a car ahead
     Ref<PathingSystem::PathFollower> Follower;  ///< found on the car when initiated
-    Vec3 TargetPos;             ///< the window point, world; set when the car is sent
-    bool HasOrdered = false;    ///< true: not watching (not yet sent, at the window, or leaving)
+    Vec3 TargetPos;                             ///< the window point, world; set when the car is sent
+    bool HasOrdered = false;                    ///< true: not watching (not yet sent, at the window, or leaving)
 
     void Awake() override;
     void ObjectInitiated() override;

@@ -25,7 +25,7 @@ constexpr float kVipSeatHeight = 0.18f;  // a VIP's armchair is lower
 constexpr int kVipTip = 50;              // money in a VIP's tip
 constexpr float kTipDelayMin = 0.5f;     // seconds after paying before the tip is thrown
 constexpr float kTipDelayMax = 2.0f;
-constexpr float kFillEndEarly = 0.3f;    // the drink display ends this long before the first note
+constexpr float kFillEndEarly = 0.3f;  // the drink display ends this long before the first note
 // The buy area's serving turn: a worker asks to unload once a second.
 constexpr float kServingTurn = 1.0f;
 const char* const kDrinkDisplay = "_EmissionTex";
@@ -90,10 +90,12 @@ void Customer_Person::Reflect(TypeBuilder<Customer_Person>& t) {
             ctx.Problem(who + "ConsumeDuration must be above " + Customer::Number(kFillEndEarly) + " seconds, is " +
                         Customer::Number(c.ConsumeDuration));
         if (!(c.MoveSpeed > 0)) ctx.Problem(who + "MoveSpeed must be above 0, is " + Customer::Number(c.MoveSpeed));
-        if (c.RotateSpeed < 0) ctx.Problem(who + "RotateSpeed must be 0 or more, is " + Customer::Number(c.RotateSpeed));
+        if (c.RotateSpeed < 0)
+            ctx.Problem(who + "RotateSpeed must be 0 or more, is " + Customer::Number(c.RotateSpeed));
         if (const UpgradeArea* area = c.BuyArea.Get(); area && !(area->DepleteRate < kServingTurn))
             ctx.Problem(who + "its BuyArea " + spend_checks::Named(area) + " DepleteRate must be below " +
-                        Customer::Number(kServingTurn) + " s (a worker's serving turn), is " + Customer::Number(area->DepleteRate));
+                        Customer::Number(kServingTurn) + " s (a worker's serving turn), is " +
+                        Customer::Number(area->DepleteRate));
         if (!c.Graphic) ctx.Problem(who + "needs Graphic, the body raised onto the seat");
         if (!c.Renderer) ctx.Problem(who + "needs Renderer, whose material shows the drink");
         CheckAnimator(c.Anim.Get(), who, ctx);

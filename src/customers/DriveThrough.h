@@ -20,9 +20,9 @@ class DriveThrough : public Behaviour, public ISpendable, public ITileItem {
     /// The window of the scene, set when it is created.
     static inline Ref<DriveThrough> Instance;
 
-    Ref<Container> CupContainer;   ///< the cup shelf the cars are served from
-    Ref<Customer> CurrentCustomer; ///< the car being served; empty when none
-    bool IsDepleting = false;      ///< a pull of cups into the car's buy area runs
+    Ref<Container> CupContainer;                 ///< the cup shelf the cars are served from
+    Ref<Customer> CurrentCustomer;               ///< the car being served; empty when none
+    bool IsDepleting = false;                    ///< a pull of cups into the car's buy area runs
     std::deque<Ref<Customer>> ArrivedCustomers;  ///< cars at the window not yet paid, in arrival order
 
     // A car stopped at the window.

@@ -19,7 +19,8 @@ constexpr float kSeatPopStep = 0.1f;
 std::set<ItemType> OrderedKinds(const ReadContext& ctx) {
     std::set<ItemType> kinds;
     for (CustomerSpawner* spawner : ctx.ComponentsInFile<CustomerSpawner>())
-        for (Customer_Person* c : {spawner->CustomerPrefab.Get(), spawner->VIPPrefab.Get(), spawner->TutorialCustomer.Get()})
+        for (Customer_Person* c :
+             {spawner->CustomerPrefab.Get(), spawner->VIPPrefab.Get(), spawner->TutorialCustomer.Get()})
             if (c)
                 for (const RequiredItem& r : c->Items) kinds.insert(r.Type);
     return kinds;

@@ -13,8 +13,8 @@ void TableOrder::Reflect(TypeBuilder<TableOrder>& t) {
     t.Validate([](TableOrder& panel, ReadContext& ctx) {
         const std::string who = spend_checks::Who(panel);
         if (int(panel.BaseTabs.size()) > EnumCount<ItemType>())
-            ctx.Problem(who + "BaseTabs has " + std::to_string(panel.BaseTabs.size()) + " entries, one per item kind: at most " +
-                        std::to_string(EnumCount<ItemType>()));
+            ctx.Problem(who + "BaseTabs has " + std::to_string(panel.BaseTabs.size()) +
+                        " entries, one per item kind: at most " + std::to_string(EnumCount<ItemType>()));
         for (size_t i = 0; i < panel.BaseTabs.size(); ++i)
             if (Resource_Tab* tab = panel.BaseTabs[i].Get(); tab && tab->Disposable)
                 // A disposable tab goes back to its pool when hidden and would leave the panel.

@@ -18,7 +18,7 @@ class Resource_Tab;
 class TableOrder : public Behaviour {
     COFFEE_COMPONENT(TableOrder, Behaviour)
 
-    std::vector<Ref<Resource_Tab>> BaseTabs;  ///< entry i shows kind i; may be empty
+    std::vector<Ref<Resource_Tab>> BaseTabs;     ///< entry i shows kind i; may be empty
     std::map<ItemType, Ref<Resource_Tab>> Tabs;  ///< built when it starts
 
     // Shows each kind's count; a count of 0 or less hides that kind's tab.

@@ -160,8 +160,10 @@ TEST_F(DriveThroughTest, TheSpawnerHoldsBackWhileMoreThanMaxCarsAreUnserved) {
     const struct {
         float at;
         size_t cars;
-    } timeline[] = {{0, 1}, {6.1f, 2}, {12.1f, 3},  // two unserved still let a third come
-                    {18.1f, 3}};                    // three do not
+    } timeline[] = {{0, 1},
+                    {6.1f, 2},
+                    {12.1f, 3},   // two unserved still let a third come
+                    {18.1f, 3}};  // three do not
     for (const auto& k : timeline) {
         Until(t0 + k.at);
         EXPECT_EQ(w.cars->CarsInWait.size(), k.cars) << "at +" << k.at << " s";

@@ -104,12 +104,29 @@ TEST_F(SeatingTest, ATableCountsWhatItsCustomersStillWaitFor) {
         std::function<void()> act;
         const char* shown;
     } steps[] = {
-        {"a customer orders 2", [&] { t.table->AddItems({{ItemType::Cup, 2}}); }, "2"},
-        {"another orders 3", [&] { t.table->AddItems({{ItemType::Cup, 3}}); }, "5"},
+        {"a customer orders 2",
+         [&] {
+             t.table->AddItems({{ItemType::Cup, 2}});
+         },
+         "2"},
+        {"another orders 3",
+         [&] {
+             t.table->AddItems({{ItemType::Cup, 3}});
+         },
+         "5"},
         {"a cup arrives", [&] { t.table->RemoveItem(ItemType::Cup); }, "4"},
-        {"three more", [&] { for (int i = 0; i < 3; ++i) t.table->RemoveItem(ItemType::Cup); }, "1"},
+        {"three more",
+         [&] {
+             for (int i = 0; i < 3; ++i) t.table->RemoveItem(ItemType::Cup);
+         },
+         "1"},
         {"the last", [&] { t.table->RemoveItem(ItemType::Cup); }, "-"},
-        {"one left owing 2", [&] { t.table->AddItems({{ItemType::Cup, 2}}); t.table->TakeBack({{ItemType::Cup, 2}}); }, "-"},
+        {"one left owing 2",
+         [&] {
+             t.table->AddItems({{ItemType::Cup, 2}});
+             t.table->TakeBack({{ItemType::Cup, 2}});
+         },
+         "-"},
     };
     for (const auto& s : steps) {
         s.act();

@@ -59,11 +59,11 @@ struct CustomerPlan {
     std::vector<RequiredItem> order{{ItemType::Cup, 2}};
     int money = 12;
     int noteValue = 5;
-    float consume = 1.0f;    // seconds of drinking
-    float cashRate = 0.1f;   // seconds after each note: 6 frames
+    float consume = 1.0f;   // seconds of drinking
+    float cashRate = 0.1f;  // seconds after each note: 6 frames
     float speed = 4.0f;
     bool vip = false;
-    Vec2 fill{0.1f, 0.6f};   // the drink display's offsets
+    Vec2 fill{0.1f, 0.6f};  // the drink display's offsets
 };
 
 struct TablePlan {
@@ -108,7 +108,8 @@ protected:
         ForgetSingletons();
         MakeCupTemplate();
         tipTmpl = MakeTipTemplate();
-        Load<AnimationClip>(R"({"name": "Walker_drink", "length": 1.0, "events": [{"time": 0, "method": "StartFill"}]})");
+        Load<AnimationClip>(
+            R"({"name": "Walker_drink", "length": 1.0, "events": [{"time": 0, "method": "StartFill"}]})");
         Load<AnimatorController>(R"({"name": "Walker",
           "parameters": [{"name": "IsRunning", "type": "Bool"}, {"name": "Seat", "type": "Trigger"},
                          {"name": "Drink", "type": "Trigger"}, {"name": "Seated", "type": "Bool", "default": true}],
@@ -455,8 +456,8 @@ protected:
     // The window building west of the road at `windowAt` (a point on the road): its shelf
     // of `places` cup places, its pile, the stopping point and the dispatcher; with `car`,
     // a car spawner under the building that makes cars at `carsFrom`.
-    Window MakeWindow(Vec3 windowAt, float coolDown, int places = 4, Customer_Car* car = nullptr,
-                      Vec3 carsFrom = {}, int maxCars = 3, Vec2 rate = {6, 6}) {
+    Window MakeWindow(Vec3 windowAt, float coolDown, int places = 4, Customer_Car* car = nullptr, Vec3 carsFrom = {},
+                      int maxCars = 3, Vec2 rate = {6, 6}) {
         Window w;
         GameObject* go = GameObject::CreateDetached("DriveThroughBuilding");
         go->transform()->SetPosition(windowAt + Vec3{-3, 0, 0});

@@ -38,9 +38,13 @@ TEST_F(SpawnerTest, OneAtOnceThenOnePerIntervalHeldBackWhileTheQueueIsOverItsLim
     const struct {
         float at;
         int spawned;
-    } timeline[] = {{2.9f, 1}, {3.1f, 2}, {6.1f, 3}, {9.1f, 4},
+    } timeline[] = {{2.9f, 1},
+                    {3.1f, 2},
+                    {6.1f, 3},
+                    {9.1f, 4},
                     // 4 waiting: the checks at +12 and +13 spawn nothing.
-                    {12.1f, 4}, {13.1f, 4}};
+                    {12.1f, 4},
+                    {13.1f, 4}};
     for (const auto& k : timeline) {
         Until(t0 + k.at);
         EXPECT_EQ(Spawned(), k.spawned) << "at +" << k.at << " s";
