@@ -16,6 +16,10 @@
 //
 // A customer whose way cannot be found (to its seat or to the exit) says so once and goes
 // back to its pool, handing its seat back: it never stands about for ever.
+//
+// The pool wakes each new copy for a moment where the template stands before putting it
+// away, and its agent joins the navigation mesh there: leave the template's position on the
+// walkable floor (the origin of the shop is).
 #include "customers/Customer.h"
 #include "items/Item.h"
 #include "platform/core/Routine.h"
