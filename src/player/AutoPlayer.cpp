@@ -5,6 +5,10 @@
 #include <limits>
 
 #include "customers/CashStack.h"
+#include "customers/CustomerManager.h"
+#include "customers/Customer_Person.h"
+#include "customers/DriveThrough.h"
+#include "customers/Tip.h"
 #include "customers/UIManager.h"
 #include "items/Item.h"
 #include "platform/app/Engine.h"
@@ -50,6 +54,8 @@ constexpr float kPileStand = 0.6f;
 constexpr float kTreeStand = 2.5f;
 // Where to stand by a tree: beside the trunk on the camera's side, inside its volume.
 constexpr float kTreeOffset = 1.1f;
+// A load of beans every so often buys a machine's next level rather than feeding it.
+constexpr int kLoadsPerUpgrade = 4;
 
 float Flat(Vec3 a, Vec3 b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -143,6 +149,8 @@ bool AutoPlayer::FindDelivery(Goal& g) {
     World::FindObjectsOfType(factories_);
     intakes_.clear();
     for (Factory* f : factories_) intakes_.push_back(f->ResourceContainer.Get());
+    // The drive-through's cup shelf takes cups exactly as an intake takes beans.
+    if (DriveThrough* window = DriveThrough::Instance.Get()) intakes_.push_back(window->CupContainer.Get());
     Vec3 at;
     Container* intake = Nearest(
         intakes_,
@@ -162,7 +170,10 @@ bool AutoPlayer::FindUpgrade(Goal& g) {
     for (Factory* f : factories_) {
         UpgradeArea* area = f->Area.Get();
         Container* intake = f->ResourceContainer.Get();
-        if (!Shown(area) || (intake && intake->HasSpace())) continue;
+        // Beans go to the machine first; once it has a good stock, or every few loads, a load
+        // buys its next level instead.
+        const bool stocked = intake && intake->StackSize() * 2 >= intake->MaxAmount;
+        if (!Shown(area) || (!stocked && loadsSinceUpgrade_ < kLoadsPerUpgrade)) continue;
         for (const auto& [type, count] : area->RequiredItems_dict)
             if (count > 0 && player->ItemCount(type) > 0) {
                 g = {Intent::Upgrade, VolumeCentre(*area), 0.35f, true, area};
@@ -210,13 +221,68 @@ bool AutoPlayer::FindTree(Goal& g) {
     return tree != nullptr;
 }
 
+bool AutoPlayer::FindCustomer(Goal& g) {
+    PlayerController* player = PlayerController::Instance.Get();
+    CustomerManager* manager = CustomerManager::Instance.Get();
+    if (!player || !manager || player->ItemCount(ItemType::Cup) == 0) return false;
+    waiting_.clear();
+    for (const Ref<Customer_Person>& c : manager->WaitingCustomers) waiting_.push_back(c.Get());
+    Vec3 at;
+    Customer_Person* customer = Nearest(
+        waiting_,
+        [](Customer_Person* c, Vec3& spot) {
+            UpgradeArea* buy = c->BuyArea.Get();
+            spot = c->transform()->Position();
+            return Shown(buy);
+        },
+        at);
+    if (customer) g = {Intent::Serve, at, 0.8f, true, customer->BuyArea.Get()};
+    return customer != nullptr;
+}
+
+bool AutoPlayer::FindShelf(Goal& g) {
+    // A car at the window waits on the cup shelf, and it pays best: it goes before the tables.
+    PlayerController* player = PlayerController::Instance.Get();
+    DriveThrough* window = DriveThrough::Instance.Get();
+    Container* shelf = window ? window->CupContainer.Get() : nullptr;
+    if (!player || !Shown(shelf) || window->ArrivedCustomers.empty() || !shelf->HasSpace() ||
+        player->ItemCount(ItemType::Cup) == 0)
+        return false;
+    g = {Intent::Deliver, VolumeCentre(*shelf), 0.35f, true, shelf};
+    return true;
+}
+
+bool AutoPlayer::FindTip(Goal& g) {
+    World::FindObjectsOfType(tips_);
+    Vec3 at;
+    Tip* tip = Nearest(
+        tips_,
+        [](Tip* t, Vec3& spot) {
+            spot = t->transform()->Position();
+            return spot.y < 1.0f;  // landed, or about to
+        },
+        at);
+    if (tip) g = {Intent::Tip, at, 0.3f, false, tip};
+    return tip != nullptr;
+}
+
+bool AutoPlayer::CupsWanted() {
+    if (CustomerManager* manager = CustomerManager::Instance.Get(); manager && manager->HasCustomer()) return true;
+    DriveThrough* window = DriveThrough::Instance.Get();
+    Container* shelf = window ? window->CupContainer.Get() : nullptr;
+    return (Shown(shelf) && shelf->HasSpace()) || OutputFull(ItemType::Cup);
+}
+
 AutoPlayer::Goal AutoPlayer::Choose() {
     Goal g;
-    if (FindPile(g) || FindPayment(g) || FindDelivery(g) || FindUpgrade(g) || FindPickUp(g, false) || FindTree(g))
+    if (FindPile(g) || FindTip(g) || FindPayment(g) || FindShelf(g) || FindCustomer(g) || FindUpgrade(g) ||
+        FindDelivery(g) ||
+        FindPickUp(g, false))
         return g;
-    // Cups fill the hands and keep the stick away from the trees, and nobody takes them off
-    // the player's hands yet: only a machine stalled by a full shelf is worth it.
-    if (OutputFull(ItemType::Cup) && FindPickUp(g, true)) return g;
+    // Cups fill the hands and keep the stick away from the trees: take them while somebody
+    // wants them (or a machine stands still for a full shelf), else shake the trees.
+    if (CupsWanted() && FindPickUp(g, true)) return g;
+    if (FindTree(g)) return g;
     const Vec2 r = Random::InsideUnitCircle() * WanderRadius;
     return {Intent::Wander, home_ + Vec3(r.x, 0, r.y), 0.4f, false, nullptr};
 }
@@ -244,6 +310,11 @@ bool AutoPlayer::StillWorthStanding() const {
         case Intent::Shake: {
             auto* tree = static_cast<Tree*>(what);
             return player->HasStoreSpace(ItemCarryType::Back) && (!tree->CurrentItems.empty() || tree->IsShaking());
+        }
+        case Intent::Serve: {
+            auto* buy = static_cast<UpgradeArea*>(what);
+            auto it = buy->RequiredItems_dict.find(ItemType::Cup);
+            return it != buy->RequiredItems_dict.end() && it->second > 0 && player->ItemCount(ItemType::Cup) > 0;
         }
         case Intent::CollectPile:
             return static_cast<CashStack*>(what)->IsDepleting();
@@ -344,6 +415,8 @@ Routine AutoPlayer::Play() {
         } else {
             co_await StartRoutine(WalkTo(goal_.point, goal_.reach));
             if (walkArrived_ && goal_.stand) co_await StartRoutine(Stand());
+            if (walkArrived_ && goal_.intent == Intent::Deliver) ++loadsSinceUpgrade_;
+            if (walkArrived_ && goal_.intent == Intent::Upgrade) loadsSinceUpgrade_ = 0;
         }
         co_await Wait::Seconds(PauseSeconds);
     }

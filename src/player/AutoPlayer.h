@@ -6,15 +6,19 @@
 // It reads the game's state to choose; it never changes it. It does nothing in a normal run.
 //
 // What it does, most urgent first:
-//   1. walk into a cash pile that holds notes (the start cash, later the customers' piles);
+//   1. walk into a cash pile that holds notes (the start cash, the customers' piles) and pick
+//      up a tip lying on the floor;
 //   2. pay a cash area it can afford in full;
-//   3. unload beans into a machine's intake that wants them and has room;
-//   4. pay beans into a machine's upgrade area when that machine's intake is full;
-//   5. pick up beans lying about (starter beans, the roaster's output) it has room for;
-//   6. swing at a tree that has beans, while the back has room and the hands are free;
-//   7. take cups off a coffee machine whose shelf is full (cups keep the hands busy and the
-//      stick away, and nothing takes them off the player's hands yet);
-//   8. otherwise wander near the start.
+//   3. bring the cups it carries to the drive-through's shelf while a car waits at the window,
+//      else to a seated customer waiting for them;
+//   4. pay beans into a machine's upgrade area once that machine's intake is half full, and
+//      every few loads anyway;
+//   5. unload beans into a machine's intake, or cups onto the drive-through's shelf;
+//   6. pick up beans lying about (starter beans, the roaster's output) it has room for;
+//   7. take cups off the coffee machine while somebody wants them (cups fill the hands and
+//      keep the stick away from the trees);
+//   8. swing at a tree that has beans, while the back has room and the hands are free;
+//   9. otherwise wander near the start.
 #include <memory>
 #include <vector>
 
@@ -25,6 +29,8 @@
 
 class CashArea;
 class CashStack;
+class Customer_Person;
+class Tip;
 class Container;
 class Factory;
 class Item;
@@ -46,7 +52,7 @@ class AutoPlayer : public Behaviour {
     void Start() override;
 
     /// What the bot wants to do now; the end-to-end tests read it to follow the play.
-    enum class Intent { None, CollectPile, Pay, Deliver, Upgrade, Pick, Shake, Wander };
+    enum class Intent { None, CollectPile, Tip, Pay, Serve, Deliver, Upgrade, Pick, Shake, Wander };
     struct Goal {
         Intent intent = Intent::None;
         Vec3 point;          ///< where to go, world metres
@@ -74,6 +80,11 @@ private:
     bool FindUpgrade(Goal& g);
     bool FindPickUp(Goal& g, bool cups);
     bool FindTree(Goal& g);
+    bool FindCustomer(Goal& g);
+    bool FindShelf(Goal& g);
+    bool FindTip(Goal& g);
+    // Somebody takes cups now: a seated customer, the drive-through's shelf, a stalled machine.
+    bool CupsWanted();
 
     // The candidate nearest to the player among those `spot` accepts (it also says where
     // to go for each), or nullptr.
@@ -96,5 +107,8 @@ private:
     std::vector<Container*> intakes_;
     std::vector<Item*> items_;
     std::vector<Tree*> trees_;
+    std::vector<Customer_Person*> waiting_;
+    std::vector<Tip*> tips_;
     bool walkArrived_ = false;
+    int loadsSinceUpgrade_ = 0;  // loads unloaded into intakes since the last upgrade
 };
