@@ -110,8 +110,13 @@ private:
     // The JSON path of the value the parser is about to hand over.
     std::string PathOfNext() const {
         std::string path;
-        for (const Frame& f : open_)
-            path += "/" + (f.container->IsArray() ? std::to_string(f.container->Size()) : f.key);
+        for (size_t i = 0; i < open_.size(); ++i) {
+            const Frame& f = open_[i];
+            // An outer array's last entry is the open one; the innermost array's next entry
+            // is the value on its way.
+            const size_t index = f.container->Size() - (i + 1 < open_.size() ? 1 : 0);
+            path += "/" + (f.container->IsArray() ? std::to_string(index) : f.key);
+        }
         return path.empty() ? "/" : path;
     }
 
