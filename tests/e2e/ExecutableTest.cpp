@@ -172,6 +172,10 @@ TEST_F(ExecutableTest, ABrokenLevelIsReportedTheSameByTheCheckerAndTheGameAndNev
         {"gameplay scene nested 100000 deep",
          [&] { write(gameplayScene(), "{\"objects\": " + std::string(100000, '[') + std::string(100000, ']') + "}"); },
          "values nested deeper than 64 levels (the limit)"},
+        {"a pool of millions",
+         [&] { write("templates/HugePool.json", R"({"components": [{"type": "PooledBehaviour", "initialPoolSize": 5000000}]})"); },
+         "templates/HugePool.json /components/0: 'HugePool': initialPoolSize of 5000000 is more than the 1000 copies a "
+         "pool may make at once (the limit)"},
         {"assets a file",
          [&] {
              fs::remove_all(levels / "assets");
