@@ -109,8 +109,8 @@ std::shared_ptr<Value> ParseFile(const fs::path& p, std::vector<std::string>& pr
     return v;
 }
 
-// Where a settings entry, a template or an asset folder should be: false (with `why`) when
-// something else is there. A folder that is simply missing is fine.
+// Where the templates or the assets folder should be: false (with `why`) when something
+// else is there. A folder that is simply missing is fine.
 bool FolderOrNothing(const fs::path& p, std::string& why) {
     std::error_code ec;
     const fs::file_status st = fs::status(p, ec);

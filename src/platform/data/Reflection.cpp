@@ -111,11 +111,13 @@ bool ReadNumber(const Value& v, double& out, ReadContext& ctx, const char* expec
     return true;
 }
 
+namespace {
 std::string Number(double d) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", d);
     return text;
 }
+}  // namespace
 
 bool ReadInteger(const Value& v, int64_t& out, int64_t lo, uint64_t hi, ReadContext& ctx) {
     double d;
