@@ -1,6 +1,8 @@
 #pragma once
 // The level number, the boot sequence into the gameplay scene, and the three save events
-// every stateful object writes its state through.
+// every stateful object writes its state through. Besides focus loss and quit, the boot
+// scene's LevelLoad raises the save events every `autosaveInterval` seconds of game time
+// (settings.json), so a game that is killed loses only the last few seconds.
 #include <string>
 
 #include "platform/core/Behaviour.h"
@@ -25,6 +27,8 @@ class LevelLoad : public Behaviour {
     void Start() override;
     void OnApplicationFocus(bool focus) override;
     void OnApplicationQuit() override;
+    // The focus-loss save, on the autosave clock; its writes go out with the frame's commit.
+    void Autosave();
 
     // Advances the level: wipes the store but for the permanent state, reloads scene 1.
     static void LoadNextLevel();

@@ -11,6 +11,9 @@ void PooledBehaviour::Reflect(TypeBuilder<PooledBehaviour>& t) {
         if (p.initialPoolSize < 1)
             ctx.Problem("'" + p.Name() + "': initialPoolSize must be 1 or more (a pool of " +
                         std::to_string(p.initialPoolSize) + " can never grow)");
+        else if (p.initialPoolSize > kMaxPoolGrowth)
+            ctx.Problem("'" + p.Name() + "': initialPoolSize of " + std::to_string(p.initialPoolSize) +
+                        " is more than the " + std::to_string(kMaxPoolGrowth) + " copies a pool may make at once (the limit)");
     });
 }
 

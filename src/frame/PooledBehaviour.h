@@ -10,7 +10,9 @@ class Pool;
 class PooledBehaviour : public Behaviour, public IPooledObject {
     COFFEE_COMPONENT(PooledBehaviour, Behaviour)
 
-    int initialPoolSize = 1;  ///< copies made when the pool is created and each time it runs dry; >= 1
+    int initialPoolSize = 1;  ///< copies made when the pool is created and each time it runs dry [Limit: 1..kMaxPoolGrowth]
+    // Each copy is a whole object tree made at once, in one frame.
+    static constexpr int kMaxPoolGrowth = 1000;
     bool OneTimeUse = false;  ///< its pool is removed by Pool::CleanPool
     Delegate<> OnDestroyEvent;  ///< set by the pool on each copy: returns that copy
     /// Times this copy went back to its pool. Whoever keeps a copy it was handed tells by a

@@ -1,8 +1,37 @@
-// The level number, the save events and the level advance, on the in-memory store.
+// The level number, the save events and the level advance, on the in-memory store; the
+// autosave through the engine's frame loop on a small level.
+#include <map>
+
 #include "frame/LevelLoad.h"
+#include "platform/app/Engine.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/Log.h"
+#include "platform/data/Levels.h"
+#include "platform/data/Reflection.h"
+#include "platform/prefs/IPrefsBackend.h"
 #include "platform/prefs/Prefs.h"
 #include "support/EngineTest.h"
+#include "support/LevelFolder.h"
+
+// Writes the frame it saves in under one key per event, and notes the order of the events.
+class SaveProbe : public Behaviour {
+    COFFEE_COMPONENT(SaveProbe, Behaviour)
+    static inline std::vector<std::string> order;
+    void Start() override {
+        LevelLoad::OnSaveData.Add(this, &SaveProbe::SaveTemporary);
+        LevelLoad::OnPermanantSaveData.Add(this, &SaveProbe::SavePermanent);
+    }
+    void SaveTemporary() {
+        order.push_back("temporary");
+        Prefs::SetInt("temporary", int(Time::FrameCount()));
+    }
+    void SavePermanent() {
+        order.push_back("permanent");
+        Prefs::SetInt("permanent", int(Time::FrameCount()));
+    }
+};
+REGISTER_COMPONENT(SaveProbe)
+void SaveProbe::Reflect(TypeBuilder<SaveProbe>&) {}
 
 namespace {
 
@@ -145,4 +174,128 @@ TEST(GameEventTest, RaiseLogsItsNameAndCallsListenersWithTheParameters) {
     e.Raise();
     EXPECT_EQ(sizes.size(), 2u);
 }
+}  // namespace
+
+namespace {
+
+// Every commit with the frame it happened in.
+struct CommitLog : IPrefsBackend {
+    struct Commit {
+        uint64_t frame;
+        PrefsBatch batch;
+    };
+    std::vector<Commit>* commits;
+    explicit CommitLog(std::vector<Commit>* c) : commits(c) {}
+    bool LoadAll(std::map<std::string, int>&, std::string&) override { return true; }
+    bool CommitBatch(const PrefsBatch& batch, std::string&) override {
+        commits->push_back({Time::FrameCount(), batch});
+        return true;
+    }
+};
+
+class AutosaveTest : public EngineTest, protected LevelFolder {
+protected:
+    std::vector<CommitLog::Commit> commits;
+    void SetUp() override {
+        EngineTest::SetUp();
+        MakeLevelFolder("autosave");
+        Write("boot.json", R"({"objects": [{"name": "LevelLoad", "components": [{"type": "LevelLoad"}]}]})");
+        Write("play.json", R"({"objects": [{"name": "Probe", "components": [{"type": "SaveProbe"}]}]})");
+        SaveProbe::order.clear();
+        LevelLoad::OnSaveData.Clear();
+        LevelLoad::OnPermanantSaveData.Clear();
+    }
+    void TearDown() override {
+        Engine::Shutdown();
+        LevelLoad::OnSaveData.Clear();
+        LevelLoad::OnPermanantSaveData.Clear();
+        EngineTest::TearDown();
+        RemoveLevelFolder();
+    }
+    // Opens the level with `settings` and plays `seconds` of 60 fps frames.
+    void Play(const std::string& settings, double seconds) {
+        Write("settings.json", settings);
+        ASSERT_TRUE(Engine::Open(dir.string())) << Joined(Engine::Problems());
+        Prefs::UseBackend(std::make_unique<CommitLog>(&commits));
+        ASSERT_TRUE(Engine::Start(0));
+        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) Engine::Frame(Engine::kHeadlessFrameTime);
+    }
+};
+
+TEST_F(AutosaveTest, SaveEventsRunOnTheGameClockAndCommitInTheirFrame) {
+    struct Case {
+        const char* settings;
+        uint64_t everyFrames;
+    } cases[] = {
+        {R"({"scenes": ["boot.json", "play.json"]})", 300},  // 5 s unless the level says otherwise
+        {R"({"scenes": ["boot.json", "play.json"], "autosaveInterval": 2})", 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        commits.clear();
+        SaveProbe::order.clear();
+        Play(c.settings, 11);
+        std::vector<uint64_t> frames;
+        for (const auto& commit : commits) {
+            // Both events' writes, made in the frame of the commit, in one transaction.
+            ASSERT_EQ(commit.batch.changes.size(), 2u);
+            EXPECT_EQ(commit.batch.changes.at("temporary"), int(commit.frame));
+            EXPECT_EQ(commit.batch.changes.at("permanent"), int(commit.frame));
+            frames.push_back(commit.frame);
+        }
+        // The clock starts with LevelLoad, in the first frame.
+        std::vector<uint64_t> expected;
+        for (uint64_t f = 1 + c.everyFrames; f <= 660; f += c.everyFrames) expected.push_back(f);
+        EXPECT_EQ(frames, expected);
+        for (size_t i = 0; i < SaveProbe::order.size(); ++i)
+            EXPECT_EQ(SaveProbe::order[i], i % 2 == 0 ? "temporary" : "permanent") << i;
+        Engine::Shutdown();
+        ResetEngine();
+    }
+}
+
+TEST_F(AutosaveTest, TheIntervalIsASettingWithLimits) {
+    for (const char* bad : {"0", "0.5", "601", "\"5\""}) {
+        Write("settings.json", std::string(R"({"scenes": ["boot.json", "play.json"], "autosaveInterval": )") + bad + "}");
+        EXPECT_FALSE(Engine::Open(dir.string())) << bad;
+        EXPECT_NE(Joined(Engine::Problems()).find("settings.json /autosaveInterval: expected"), std::string::npos)
+            << Joined(Engine::Problems());
+    }
+}
+
+TEST_F(AutosaveTest, ABootSceneWithoutAGameplaySceneFailsItsCheck) {
+    Write("settings.json", R"({"scenes": ["boot.json"]})");
+    EXPECT_EQ(Joined(Levels::Check((dir / "boot.json").string())),
+              "boot.json /objects/0/components/0: 'LevelLoad' (LevelLoad) loads scene 1, the gameplay scene, but "
+              "settings.json lists 1 scene\n");
+    EXPECT_FALSE(Engine::Open(dir.string()));
+}
+
+// Values the game never writes are read as the nearest it could have written, and said.
+TEST_F(LevelLoadTest, StoredValuesOutOfRangeAreReportedAndReadAsTheNearestValid) {
+    struct Case {
+        const char* key;
+        int stored;
+        int read;
+    } cases[] = {
+        {"PlayerCashAmount", -500, 0}, {"PlayerCashAmount", 500, 500}, {"Level_", 12, 7},
+        {"Level_", -3, 0},             {"Level_", 7, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+        ResetEngine();
+        Prefs::UseMemory();
+        Prefs::SetInt(c.key, c.stored);
+        Log::Capture log;
+        ASSERT_TRUE(SceneManager::LoadSceneNow(0));
+        EXPECT_EQ(Prefs::GetInt(c.key, -1), c.read);
+        const std::string line = "prefs: \"" + std::string(c.key) + "\" holds " + std::to_string(c.stored);
+        EXPECT_EQ(log.Count(line), c.read == c.stored ? 0 : 1);
+    }
+    EXPECT_EQ(LevelLoad::CurrentLevel, 7);
+    Prefs::UseMemory();
+    ASSERT_TRUE(SceneManager::LoadSceneNow(0));
+    EXPECT_FALSE(Prefs::HasKey("PlayerCashAmount"));  // a new player has no wallet key yet
+}
+
 }  // namespace

@@ -1,7 +1,5 @@
 #include "platform/app/Engine.h"
 
-#include <algorithm>
-
 #include "platform/core/DelayedCalls.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
@@ -33,23 +31,14 @@ std::vector<std::string>& EngineProblems() {
 
 bool Engine::Open(const std::string& levelsFolder) {
     EngineProblems().clear();
-    Levels::Open(levelsFolder);
-    auto problems = Levels::Problems();
-    // Every scene is checked before the first one runs, so a broken gameplay scene never
-    // leaves the game half-started after the boot scene.
-    const std::vector<std::string> scenes = Levels::Settings().scenes;  // Check reopens the folder
-    for (const auto& scene : scenes) {
-        auto more = Levels::Check(levelsFolder + "/" + scene);
-        for (auto& p : more)
-            if (std::find(problems.begin(), problems.end(), p) == problems.end()) problems.push_back(p);
-    }
-    if (!problems.empty()) {
-        EngineProblems() = problems;
-        return false;
-    }
-    Levels::Open(levelsFolder);  // Check closed it
-    if (!Levels::Problems().empty()) {
+    // The folder is read and every scene built once, before the first one runs: a broken
+    // gameplay scene never leaves the game half-started after the boot scene, and the
+    // scenes that run are the ones that were checked.
+    bool ok = Levels::Open(levelsFolder);
+    ok = Levels::CheckScenes() && ok;
+    if (!ok) {
         EngineProblems() = Levels::Problems();
+        Levels::Close();  // nothing of a refused level outlives this call
         return false;
     }
     Time::Reset();

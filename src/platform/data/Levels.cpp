@@ -55,11 +55,16 @@ struct Library {
     std::map<std::string, std::unique_ptr<Asset>> assets;
     std::map<std::string, TemplateEntry> templates;
     std::vector<std::unique_ptr<FileLoad>> assetLoads;
+    // Scenes as CheckScenes read them, by build index; null where a scene was not checked
+    // or failed.
+    std::vector<std::shared_ptr<Value>> scenes;
     bool open = false;
 };
 
 Library& Lib() {
-    static Library lib;
+    // The assets held here leave the object table when they are destroyed, also when the
+    // process exits with a level still open: the table is made first so that it goes last.
+    static Library lib = (Object::LiveCount(), Library{});
     return lib;
 }
 
@@ -69,27 +74,67 @@ std::string Display(const fs::path& p) {
     return ec || rel.empty() ? p.string() : rel.string();
 }
 
-bool ReadFile(const fs::path& p, std::string& out) {
+// Empty when the file was read into `out`, else why not.
+std::string ReadFile(const fs::path& p, std::string& out) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(p, ec);
+    if (!fs::exists(st)) return "missing";
+    if (fs::is_directory(st)) return "a folder, not a file";
+    if (!fs::is_regular_file(st)) return "not a regular file";
+    const auto size = fs::file_size(p, ec);
+    if (ec) return "cannot be read: " + ec.message();
+    if (size > Levels::kMaxFileBytes)
+        return std::to_string(size) + " bytes, more than the " + std::to_string(Levels::kMaxFileBytes >> 20) +
+               " MB a level file may have (the limit)";
     std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
     std::ostringstream ss;
-    ss << in.rdbuf();
+    if (in) ss << in.rdbuf();
+    if (!in) return "cannot be read";
     out = ss.str();
-    return true;
+    return "";
 }
 
 std::shared_ptr<Value> ParseFile(const fs::path& p, std::vector<std::string>& problems) {
-    std::string text, error;
-    if (!ReadFile(p, text)) {
-        problems.push_back(Display(p) + ": cannot be read");
+    std::string text, error, path;
+    if (std::string why = ReadFile(p, text); !why.empty()) {
+        problems.push_back(Display(p) + ": " + why);
         return nullptr;
     }
     auto v = std::make_shared<Value>();
-    if (!Value::ParseJson(text, *v, error)) {
-        problems.push_back(Display(p) + ": not valid JSON: " + error);
+    if (!Value::ParseJson(text, *v, error, &path)) {
+        // A value that broke a limit has a path; a syntax error has a line and column.
+        problems.push_back(Display(p) + (path.empty() ? ": not valid JSON: " : " " + path + ": ") + error);
         return nullptr;
     }
     return v;
+}
+
+// Where the templates or the assets folder should be: false (with `why`) when something
+// else is there. A folder that is simply missing is fine.
+bool FolderOrNothing(const fs::path& p, std::string& why) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(p, ec);
+    if (!fs::exists(st)) return true;
+    if (fs::is_directory(st)) return true;
+    why = "not a folder";
+    return false;
+}
+
+// The .json files directly in `dir`, sorted; a folder that cannot be listed is a problem.
+std::vector<fs::path> JsonFilesIn(const fs::path& dir, const char* what, std::vector<std::string>& problems) {
+    std::vector<fs::path> files;
+    std::string why;
+    if (!FolderOrNothing(dir, why)) {
+        problems.push_back(Display(dir) + ": " + why + " (" + what + " live in " + Display(dir) + "/*.json)");
+        return files;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return files;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".json") files.push_back(it->path());
+    if (ec) problems.push_back(Display(dir) + ": cannot be listed: " + ec.message());
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 GameObject* EnsureCreated(const std::string& name);
@@ -135,8 +180,12 @@ void ReadTransform(GameObject* go, const Value& t, ReadContext& ctx) {
             if (FieldTraits<Quat>::Read(q, v, ctx)) go->transform()->SetLocalRotation(q);
         } else if (key == "scale") {
             Vec3 sc;
-            if (v.IsNumber()) go->transform()->SetLocalScale(Vec3::One() * v.AsFloat());
-            else if (FieldTraits<Vec3>::Read(sc, v, ctx)) go->transform()->SetLocalScale(sc);
+            float uniform;
+            if (v.IsNumber()) {
+                if (FieldTraits<float>::Read(uniform, v, ctx)) go->transform()->SetLocalScale(Vec3::One() * uniform);
+            } else if (FieldTraits<Vec3>::Read(sc, v, ctx)) {
+                go->transform()->SetLocalScale(sc);
+            }
         } else {
             ctx.Problem("unknown transform field \"" + key + "\" (position, rotation, scale)");
         }
@@ -330,6 +379,21 @@ void ReadPending(FileLoad& fl) {
     }
 }
 
+// How many levels deep the hierarchy under `top` goes (1: no children). Walked with a list,
+// not recursion, and given up past the limit.
+int HierarchyDepth(const GameObject* top) {
+    int deepest = 0;
+    std::vector<std::pair<const Transform*, int>> open{{top->transform(), 1}};
+    while (!open.empty()) {
+        auto [t, depth] = open.back();
+        open.pop_back();
+        deepest = std::max(deepest, depth);
+        if (deepest > Levels::kMaxHierarchyDepth) break;
+        for (const Transform* c : t->Children()) open.emplace_back(c, depth + 1);
+    }
+    return deepest;
+}
+
 void Validate(FileLoad& fl, bool requireGuids) {
     std::map<std::string, std::string> guids;
     auto pathOf = [&](const Object* o, const std::string& fallback) {
@@ -340,6 +404,9 @@ void Validate(FileLoad& fl, bool requireGuids) {
     for (GameObject* go : fl.built) {
         const std::string objectPath = pathOf(go, "/" + go->Path());
         ReadContext::At at(fl.ctx, objectPath);
+        if (!go->transform()->Parent() && HierarchyDepth(go) > Levels::kMaxHierarchyDepth)
+            fl.ctx.Problem("objects nested more than " + std::to_string(Levels::kMaxHierarchyDepth) +
+                           " levels deep, counting the insides of template copies (the limit)");
         if (requireGuids && !go->Guid().empty()) {
             auto [it, fresh] = guids.emplace(go->Guid(), go->Path());
             if (!fresh) fl.ctx.Problem("duplicate guid " + go->Guid() + " (also on '" + it->second + "')");
@@ -431,7 +498,8 @@ bool ReadSettings(const fs::path& file) {
     auto& lib = Lib();
     lib.settings = {};
     Layers::Reset();
-    if (!fs::exists(file)) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) {
         lib.problems.push_back(Display(file) + ": missing (layer names, physics step and the scene list live there)");
         return false;
     }
@@ -439,8 +507,23 @@ bool ReadSettings(const fs::path& file) {
     if (!v) return false;
     ReadContext ctx;
     ctx.file = Display(file);
-    if (!v->IsObject()) ctx.Problem("expected an object");
-    else
+    // Seconds within [lo, hi]; the message names the limit.
+    auto seconds = [&](const Value& val, float& out, float lo, float hi, const char* what) {
+        float f = out;
+        if (!FieldTraits<float>::Read(f, val, ctx)) return;
+        if (!(f >= lo && f <= hi)) {
+            char range[96];
+            std::snprintf(range, sizeof range, "expected %s from %g to %g seconds (the limit), got %g", what,
+                          double(lo), double(hi), double(f));
+            ctx.Problem(range);
+            return;
+        }
+        out = f;
+    };
+    if (!v->IsObject()) ctx.Problem(std::string("expected an object of settings, got ") + v->KindName());
+    else if (!v->Has("scenes"))
+        ctx.Problem("no \"scenes\": the list of scene files by build index, the boot scene first");
+    if (v->IsObject())
         for (const auto& [key, val] : v->AsMembers()) {
             ReadContext::Scope s(ctx, key);
             if (key == "layers") {
@@ -463,11 +546,11 @@ bool ReadSettings(const fs::path& file) {
                         else Layers::SetCollides(a, b, false);
                     }
             } else if (key == "physicsStep") {
-                float step = 0.02f;
-                if (FieldTraits<float>::Read(step, val, ctx)) {
-                    if (step <= 0 || step > 0.1f) ctx.Problem("expected a step in (0, 0.1] seconds");
-                    else lib.settings.physicsStep = step;
-                }
+                seconds(val, lib.settings.physicsStep, LevelSettings::kMinPhysicsStep, LevelSettings::kMaxPhysicsStep,
+                        "a physics step");
+            } else if (key == "autosaveInterval") {
+                seconds(val, lib.settings.autosaveInterval, LevelSettings::kMinAutosave, LevelSettings::kMaxAutosave,
+                        "an interval");
             } else if (key == "gravity") {
                 FieldTraits<Vec3>::Read(lib.settings.gravity, val, ctx);
             } else if (key == "scenes") {
@@ -484,12 +567,7 @@ bool ReadSettings(const fs::path& file) {
 
 void ReadAssets(const fs::path& dir) {
     auto& lib = Lib();
-    if (!fs::is_directory(dir)) return;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
+    for (const auto& file : JsonFilesIn(dir, "shared assets", lib.problems)) {
         auto fl = std::make_unique<FileLoad>();
         fl->ctx.file = Display(file);
         InstallResolvers(*fl);
@@ -539,15 +617,15 @@ bool Levels::Open(const std::string& folder) {
     lib.folder = folder;
     lib.open = true;
     fs::path root(folder);
-    if (!fs::is_directory(root)) {
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
         lib.problems.push_back(folder + ": not a folder of levels");
         return false;
     }
     ReadSettings(root / "settings.json");
     ReadAssets(root / "assets");
-    if (fs::is_directory(root / "templates"))
-        for (const auto& e : fs::directory_iterator(root / "templates"))
-            if (e.path().extension() == ".json") lib.templates[e.path().stem().string()].file = e.path();
+    for (const auto& file : JsonFilesIn(root / "templates", "templates", lib.problems))
+        lib.templates[file.stem().string()].file = file;
     for (auto& fl : lib.assetLoads) {
         auto read = fl->pending;  // ReadPending empties it
         ReadPending(*fl);
@@ -576,6 +654,7 @@ void Levels::Close() {
     lib.templates.clear();
     lib.assets.clear();
     lib.assetLoads.clear();
+    lib.scenes.clear();
     lib.problems.clear();
     lib.settings = {};
     Layers::Reset();  // the next level (or test) starts from its own settings
@@ -598,14 +677,16 @@ Asset* Levels::FindAsset(const std::string& name) {
 }
 
 namespace {
-// Builds a scene file into detached objects; on success hands back its top objects.
-bool BuildScene(const fs::path& file, std::vector<GameObject*>& tops) {
+// Builds a scene into detached objects; on success hands back its top objects. `source` is
+// the scene as read before, or null to read `file` now (and then it holds what was read).
+bool BuildScene(const fs::path& file, std::shared_ptr<Value>& source, std::vector<GameObject*>& tops) {
     auto& lib = Lib();
     FileLoad fl;
     fl.ctx.file = Display(file);
     InstallResolvers(fl);
-    fl.source = ParseFile(file, lib.problems);
+    fl.source = source ? source : ParseFile(file, lib.problems);
     if (!fl.source) return false;
+    source = fl.source;
     const Value& objects = (*fl.source)["objects"];
     if (!objects.IsArray()) {
         fl.ctx.Problem("expected {\"objects\": [...]}");
@@ -631,7 +712,49 @@ bool BuildScene(const fs::path& file, std::vector<GameObject*>& tops) {
     }
     return ok;
 }
+
+// Why entry `entry` of the scene list names no scene file inside the folder (empty when it
+// does; `file` is then where it is).
+std::string SceneEntryProblem(const std::string& entry, fs::path& file) {
+    if (entry.empty()) return "an empty scene name";
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(Lib().folder, ec);
+    if (!ec) file = fs::weakly_canonical(root / entry, ec);
+    if (ec) return "\"" + entry + "\" cannot be resolved: " + ec.message();
+    const fs::path rel = file.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") return "\"" + entry + "\" leaves the levels folder";
+    const std::string first = rel.begin()->string();
+    if (rel == "settings.json") return "\"" + entry + "\" is the settings file, not a scene";
+    if (first == "templates" && rel != "templates") return "\"" + entry + "\" is a template file, not a scene";
+    if (first == "assets" && rel != "assets") return "\"" + entry + "\" is an asset file, not a scene";
+    const fs::file_status st = fs::status(file, ec);
+    if (!fs::exists(st)) return "no scene file \"" + entry + "\" in the levels folder";
+    if (fs::is_directory(st)) return "\"" + entry + "\" is a folder, not a scene file";
+    if (!fs::is_regular_file(st)) return "\"" + entry + "\" is not a regular file";
+    return "";
+}
+
+std::string SceneEntryPath(size_t index) { return "settings.json /scenes/" + std::to_string(index); }
 }  // namespace
+
+bool Levels::CheckScenes() {
+    auto& lib = Lib();
+    const size_t before = lib.problems.size();
+    lib.scenes.assign(lib.settings.scenes.size(), nullptr);
+    for (size_t i = 0; i < lib.settings.scenes.size(); ++i) {
+        fs::path file;
+        if (std::string why = SceneEntryProblem(lib.settings.scenes[i], file); !why.empty()) {
+            lib.problems.push_back(SceneEntryPath(i) + ": " + why);
+            continue;
+        }
+        std::shared_ptr<Value> source;
+        std::vector<GameObject*> tops;
+        if (!BuildScene(file, source, tops)) continue;
+        for (GameObject* go : tops) GameObject::DestroyImmediate(go);
+        lib.scenes[i] = std::move(source);
+    }
+    return lib.problems.size() == before;
+}
 
 bool Levels::LoadScene(int buildIndex) {
     auto& lib = Lib();
@@ -639,31 +762,44 @@ bool Levels::LoadScene(int buildIndex) {
         lib.problems.push_back("settings.json: no scene with build index " + std::to_string(buildIndex));
         return false;
     }
+    const size_t index = size_t(buildIndex);
+    fs::path file;
+    if (std::string why = SceneEntryProblem(lib.settings.scenes[index], file); !why.empty()) {
+        lib.problems.push_back(SceneEntryPath(index) + ": " + why);
+        return false;
+    }
+    std::shared_ptr<Value> source = index < lib.scenes.size() ? lib.scenes[index] : nullptr;
     std::vector<GameObject*> tops;
-    if (!BuildScene(fs::path(lib.folder) / lib.settings.scenes[size_t(buildIndex)], tops)) return false;
+    if (!BuildScene(file, source, tops)) return false;
     World::PlaceAll(tops);
     return true;
 }
 
 std::vector<std::string> Levels::Check(const std::string& file) {
-    fs::path p = fs::absolute(file);
-    fs::path dir = p.parent_path();
-    bool inside = dir.filename() == "templates" || dir.filename() == "assets";
-    fs::path folder = inside ? dir.parent_path() : dir;
-    Open(folder.string());
-    std::vector<std::string> problems = Lib().problems;
-    if (!inside && p.filename() != "settings.json") {
-        Lib().problems.clear();
-        if (!fs::exists(p)) {
-            problems.push_back(file + ": no such file");
-        } else {
-            std::vector<GameObject*> tops;
-            if (BuildScene(p, tops)) {
-                for (GameObject* go : tops) GameObject::DestroyImmediate(go);
-            }
-            for (auto& q : Lib().problems) problems.push_back(q);
-        }
+    std::error_code ec;
+    const fs::path p = fs::absolute(file, ec);
+    const fs::path dir = p.parent_path();
+    const bool inside = dir.filename() == "templates" || dir.filename() == "assets";
+    Open((inside ? dir.parent_path() : dir).string());
+    auto& lib = Lib();
+    const fs::file_status st = fs::status(p, ec);
+    if (!fs::exists(st)) {
+        lib.problems.push_back(file + ": no such file");
+    } else if (!fs::is_regular_file(st)) {
+        lib.problems.push_back(file + ": not a level file (" + (fs::is_directory(st) ? "a folder" : "not a regular file") + ")");
+    } else if (inside) {
+        // Every template and asset file was read and checked by Open; one that is not .json
+        // is not part of the level at all.
+        if (p.extension() != ".json") lib.problems.push_back(file + ": not a .json file, so the level never reads it");
+    } else if (p.filename() == "settings.json") {
+        CheckScenes();
+    } else {
+        std::shared_ptr<Value> source;
+        std::vector<GameObject*> tops;
+        if (BuildScene(p, source, tops))
+            for (GameObject* go : tops) GameObject::DestroyImmediate(go);
     }
+    std::vector<std::string> problems = lib.problems;
     Close();
     return problems;
 }

@@ -19,7 +19,9 @@
 // Links between objects: {"ref": "id"} (same file), {"template": "name"}, {"asset": "name"}.
 //
 // Every file is checked completely before anything runs; each problem names the file, the
-// JSON path and what was expected.
+// JSON path and what was expected. Limits that keep a bad file from exhausting the stack,
+// the memory or the first frame are listed in the README's level-design notes; each is
+// declared beside the code that enforces it (Value::kMaxDepth, kMaxArrayLength, ...).
 #include <string>
 #include <vector>
 
@@ -31,9 +33,17 @@ class GameObject;
 class Transform;
 
 struct LevelSettings {
-    float physicsStep = 0.02f;       ///< seconds per fixed step, > 0
+    float physicsStep = 0.02f;       ///< seconds per fixed step [Limit: kMinPhysicsStep..kMaxPhysicsStep]
     Vec3 gravity{0, -9.81f, 0};      ///< metres / s²
-    std::vector<std::string> scenes; ///< scene files by build index
+    float autosaveInterval = 5.0f;   ///< game seconds between saves [Limit: kMinAutosave..kMaxAutosave]
+    std::vector<std::string> scenes; ///< scene files by build index, inside the levels folder; 0 = boot
+
+    // A shorter step runs thousands of physics steps per frame; a longer one lets fast
+    // bodies pass through walls.
+    static constexpr float kMinPhysicsStep = 0.001f;
+    static constexpr float kMaxPhysicsStep = 0.1f;
+    static constexpr float kMinAutosave = 1.0f;
+    static constexpr float kMaxAutosave = 600.0f;
 };
 
 class Levels {
@@ -41,6 +51,12 @@ public:
     // Opens a levels folder: settings, every asset and every template. Returns false when
     // anything is wrong; Problems() then lists it all.
     static bool Open(const std::string& folder);
+    // Checks the open folder's scene list (each entry a scene file inside the folder) and
+    // builds every scene once without running it, adding what is wrong to Problems().
+    // A scene that passed is kept as read, and LoadScene builds it from that. True when the
+    // scenes add no problem. The game and `--check-level settings.json` judge a level by
+    // Open and this, so they never disagree.
+    static bool CheckScenes();
     static void Close();
     static const std::string& Folder();
     static const LevelSettings& Settings();
@@ -51,11 +67,18 @@ public:
     static bool LoadScene(int buildIndex);
 
     // Checks one level file (scene, template or asset file) in the context of its folder,
-    // without running anything. Empty result: the file is fine.
+    // without running anything; settings.json stands for the whole level (CheckScenes).
+    // Empty result: the file is fine.
     static std::vector<std::string> Check(const std::string& file);
 
     // The folder holding the default level, wherever the game was started from.
     static std::string DefaultFolder(const std::string& executablePath);
+
+    // Level files larger than this are refused before they are read.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
+    // Objects nest at most this deep, counting the insides of template copies: a copy
+    // whose inside would go deeper is refused.
+    static constexpr int kMaxHierarchyDepth = 64;
 
     static GameObject* Template(const std::string& name);
     static Asset* FindAsset(const std::string& name);

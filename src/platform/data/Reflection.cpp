@@ -1,6 +1,9 @@
 #include "platform/data/Reflection.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
 
 #include "platform/core/Behaviour.h"
@@ -109,19 +112,85 @@ bool ReadNumber(const Value& v, double& out, ReadContext& ctx, const char* expec
     return true;
 }
 
-bool ReadFloats(const Value& v, float* out, int n, ReadContext& ctx, const char* expected) {
+namespace {
+std::string Number(double d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", d);
+    return text;
+}
+}  // namespace
+
+bool ReadInteger(const Value& v, int64_t& out, int64_t lo, uint64_t hi, ReadContext& ctx) {
+    double d;
+    if (!ReadNumber(v, d, ctx, "an integer")) return false;
+    if (!v.IsInt()) {
+        ctx.Problem("expected an integer, got " + v.ToJson());
+        return false;
+    }
+    const int64_t i = v.AsInt();
+    if (i < lo || (i > 0 && uint64_t(i) > hi)) {
+        ctx.Problem("expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                    " (the range of the field), got " + std::to_string(i));
+        return false;
+    }
+    out = i;
+    return true;
+}
+
+bool ReadReal(const Value& v, double& out, double max, ReadContext& ctx, const char* expected) {
+    if (!ReadNumber(v, out, ctx, expected)) return false;
+    if (!(std::fabs(out) <= max)) {
+        ctx.Problem("expected a number within +-" + Number(max) + " (the range of the field), got " + Number(out));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// Every entry a number that fits `fits`; the message shows the whole array.
+template <class Fits>
+bool ReadTuple(const Value& v, int n, ReadContext& ctx, const char* expected, const char* range, Fits fits) {
     if (!v.IsArray() || int(v.Size()) != n) {
         ctx.Problem(std::string("expected ") + expected + ", got " + v.ToJson());
         return false;
     }
     for (int i = 0; i < n; ++i) {
-        if (!v[size_t(i)].IsNumber()) {
+        const Value& e = v[size_t(i)];
+        if (!e.IsNumber()) {
             ctx.Problem(std::string("expected ") + expected + ", got " + v.ToJson());
             return false;
         }
-        out[i] = v[size_t(i)].AsFloat();
+        if (!fits(e.AsDouble())) {
+            ctx.Problem(std::string("expected ") + expected + " within " + range + " (the range of the field), got " +
+                        v.ToJson());
+            return false;
+        }
     }
     return true;
+}
+}  // namespace
+
+bool ReadFloats(const Value& v, float* out, int n, ReadContext& ctx, const char* expected) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (!ReadTuple(v, n, ctx, expected, "+-3.4e38", [](double d) { return std::fabs(d) <= kMax; })) return false;
+    for (int i = 0; i < n; ++i) out[i] = v[size_t(i)].AsFloat();
+    return true;
+}
+
+bool ReadInts(const Value& v, int* out, int n, ReadContext& ctx, const char* expected) {
+    constexpr double kLo = std::numeric_limits<int>::min(), kHi = std::numeric_limits<int>::max();
+    // A fraction is cut off, as it always was; only what cannot be an int is refused.
+    if (!ReadTuple(v, n, ctx, expected, "-2147483648..2147483647", [](double d) { return d >= kLo && d <= kHi; }))
+        return false;
+    for (int i = 0; i < n; ++i) out[i] = int(v[size_t(i)].AsDouble());
+    return true;
+}
+
+bool WithinLength(size_t size, size_t limit, const char* what, ReadContext& ctx) {
+    if (size <= limit) return true;
+    ctx.Problem(std::to_string(size) + " " + what + ", more than the " + std::to_string(limit) +
+                " a level may give (the limit)");
+    return false;
 }
 
 Object* ReadLink(const Value& v, ReadContext& ctx, bool& ok) {
@@ -205,6 +274,8 @@ bool FieldTraits<Curve>::Read(Curve& out, const Value& v, ReadContext& ctx) {
         ctx.Problem(std::string("expected ") + Expected() + ", got " + v.ToJson());
         return false;
     }
+    // Each key added re-fits the tangents of the whole curve.
+    if (!reflect_detail::WithinLength(keys->Size(), FieldLimits::kMaxCurveKeys, "curve keys", ctx)) return false;
     Curve c;
     bool ok = true;
     for (size_t i = 0; i < keys->Size(); ++i) {

@@ -18,7 +18,9 @@
 // The loader reads fields from level files through these tables (reporting every value
 // of the wrong shape with its file and JSON path), Instantiate copies them, and delayed
 // calls, animation events and widget bindings find methods by name here.
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +39,14 @@
 
 class Asset;
 class TypeInfo;
+
+// Sizes a field read from level data may have; each is stated in the README's level-design
+// notes. Beyond them a typo (an extra digit, a pasted list) would cost the start-up or
+// every frame, not help the level.
+struct FieldLimits {
+    static constexpr size_t kMaxArrayLength = 4096;  ///< entries of an array field
+    static constexpr size_t kMaxCurveKeys = 256;     ///< keys of a curve
+};
 
 // Where a value being read came from, and what went wrong with it.
 class ReadContext {
@@ -325,7 +335,15 @@ struct HasRecordReflect<T, std::void_t<decltype(T::Reflect(std::declval<RecordBu
 
 namespace reflect_detail {
 bool ReadNumber(const Value& v, double& out, ReadContext& ctx, const char* expected);
+// An integer within [lo, hi] (the range of the field's type).
+bool ReadInteger(const Value& v, int64_t& out, int64_t lo, uint64_t hi, ReadContext& ctx);
+// A number whose magnitude is at most `max` (FLT_MAX for a float field).
+bool ReadReal(const Value& v, double& out, double max, ReadContext& ctx, const char* expected);
+// `n` numbers within the float range (or, for `integers`, the int range) as an array.
 bool ReadFloats(const Value& v, float* out, int n, ReadContext& ctx, const char* expected);
+bool ReadInts(const Value& v, int* out, int n, ReadContext& ctx, const char* expected);
+// False, with the problem said, when an array of `size` entries breaks `limit`.
+bool WithinLength(size_t size, size_t limit, const char* what, ReadContext& ctx);
 Object* ReadLink(const Value& v, ReadContext& ctx, bool& ok);
 bool ReadRecord(void* target, const std::vector<FieldInfo>& fields, const Value& v,
                 ReadContext& ctx, const char* typeName);
@@ -348,16 +366,19 @@ struct FieldTraits<bool> {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static const char* Expected() { return std::is_integral_v<T> ? "an integer" : "a number"; }
+    // Values outside the field type's range are refused, not wrapped or made infinite.
     static bool Read(T& out, const Value& v, ReadContext& ctx) {
-        double d;
-        if (!reflect_detail::ReadNumber(v, d, ctx, Expected())) return false;
         if constexpr (std::is_integral_v<T>) {
-            if (!v.IsInt()) {
-                ctx.Problem(std::string("expected an integer, got ") + v.ToJson());
-                return false;
-            }
+            constexpr int64_t lo = std::is_signed_v<T> ? int64_t(std::numeric_limits<T>::min()) : 0;
+            constexpr uint64_t hi = uint64_t(std::numeric_limits<T>::max());
+            int64_t i;
+            if (!reflect_detail::ReadInteger(v, i, lo, hi, ctx)) return false;
+            out = T(i);
+        } else {
+            double d;
+            if (!reflect_detail::ReadReal(v, d, double(std::numeric_limits<T>::max()), ctx, Expected())) return false;
+            out = T(d);
         }
-        out = T(d);
         return true;
     }
     static void Copy(T& d, const T& s, CloneContext&) { d = s; }
@@ -404,11 +425,25 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E> && IsDataEnum<E>>> {
     };
 COFFEE_FLOAT_TUPLE(Vec2, 2, "2 numbers [x, y]", f[0], f[1])
 COFFEE_FLOAT_TUPLE(Vec3, 3, "3 numbers [x, y, z]", f[0], f[1], f[2])
-COFFEE_FLOAT_TUPLE(Vec3Int, 3, "3 integers [x, y, z]", int(f[0]), int(f[1]), int(f[2]))
-COFFEE_FLOAT_TUPLE(Vec2Int, 2, "2 integers [x, y]", int(f[0]), int(f[1]))
 COFFEE_FLOAT_TUPLE(Rect, 4, "4 numbers [x, y, width, height]", f[0], f[1], f[2], f[3])
 COFFEE_FLOAT_TUPLE(Vec4, 4, "4 numbers", f[0], f[1], f[2], f[3])
 #undef COFFEE_FLOAT_TUPLE
+
+#define COFFEE_INT_TUPLE(TYPE, N, EXPECTED, ...)                                    \
+    template <>                                                                     \
+    struct FieldTraits<TYPE> {                                                      \
+        static const char* Expected() { return EXPECTED; }                          \
+        static bool Read(TYPE& out, const Value& v, ReadContext& ctx) {             \
+            int f[N];                                                               \
+            if (!reflect_detail::ReadInts(v, f, N, ctx, EXPECTED)) return false;    \
+            out = TYPE{__VA_ARGS__};                                                \
+            return true;                                                            \
+        }                                                                           \
+        static void Copy(TYPE& d, const TYPE& s, CloneContext&) { d = s; }          \
+    };
+COFFEE_INT_TUPLE(Vec3Int, 3, "3 integers [x, y, z]", f[0], f[1], f[2])
+COFFEE_INT_TUPLE(Vec2Int, 2, "2 integers [x, y]", f[0], f[1])
+#undef COFFEE_INT_TUPLE
 
 // Rotations are written as Euler angles in degrees.
 template <>
@@ -460,6 +495,7 @@ struct FieldTraits<std::vector<T>> {
                         ", got " + v.KindName());
             return false;
         }
+        if (!reflect_detail::WithinLength(v.Size(), FieldLimits::kMaxArrayLength, "entries", ctx)) return false;
         std::vector<T> result(v.Size());
         bool ok = true;
         for (size_t i = 0; i < v.Size(); ++i) {

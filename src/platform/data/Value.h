@@ -46,7 +46,8 @@ public:
     bool IsObject() const { return kind_ == Kind::Object; }
 
     bool AsBool() const { return kind_ == Kind::Bool ? b_ : (IsNumber() ? AsDouble() != 0 : false); }
-    int64_t AsInt() const { return kind_ == Kind::Int ? i_ : (kind_ == Kind::Float ? int64_t(f_) : 0); }
+    // A number beyond the 64-bit range reads as the nearest end of it, NaN as 0.
+    int64_t AsInt() const { return kind_ == Kind::Int ? i_ : (kind_ == Kind::Float ? SaturatedInt(f_) : 0); }
     double AsDouble() const { return kind_ == Kind::Float ? f_ : (kind_ == Kind::Int ? double(i_) : 0.0); }
     float AsFloat() const { return float(AsDouble()); }
     const std::string& AsString() const { return s_; }
@@ -68,10 +69,21 @@ public:
     const char* KindName() const;
     // Compact JSON text of the value (for messages and dumps).
     std::string ToJson() const;
-    // Parses JSON text; returns false with a message (line and column) on bad text.
-    static bool ParseJson(const std::string& text, Value& out, std::string& error);
+    // Parses JSON text; returns false with a message on bad text: the line and column of a
+    // syntax error, or what limit a value broke, with that value's JSON path in `errorPath`
+    // (empty for syntax errors). Numbers beyond the range of a double, and values nested
+    // deeper than kMaxDepth, are refused.
+    static bool ParseJson(const std::string& text, Value& out, std::string& error,
+                          std::string* errorPath = nullptr);
+
+    // Arrays and objects nest at most this deep (the outermost value is level 1). Copying,
+    // printing and destroying a value walk it recursively; the limit keeps that within the
+    // stack, and no level file comes near it.
+    static constexpr int kMaxDepth = 64;
 
 private:
+    static int64_t SaturatedInt(double d);
+
     Kind kind_ = Kind::Null;
     bool b_ = false;
     int64_t i_ = 0;

@@ -42,8 +42,10 @@ constexpr int kBusyTimeoutMs = 2000;  // another copy of the game holding the fi
 
 // How a failed open is treated. Only faults of the file itself justify setting it aside;
 // a busy lock, a full disk or a missing permission on the folder says nothing about the
-// player's progress, so that file is left exactly where it is.
-enum class Verdict { Ok, Damaged, Unavailable };
+// player's progress, so that file is left exactly where it is. A sound database that is
+// not a store of ours (a --prefs typo pointing at some other program's file) is set aside
+// too, before anything is written to it.
+enum class Verdict { Ok, Damaged, Foreign, Unavailable };
 
 struct Attempt {
     Verdict verdict = Verdict::Unavailable;
@@ -106,6 +108,56 @@ int IntegrityCheck(sqlite3* db, std::string& report) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// Empty when the database holds nothing or only our kv table; otherwise what else it holds.
+// `rc` is set when the schema cannot be read.
+std::string ForeignContents(sqlite3* db, int& rc) {
+    std::string others;
+    bool kv = false;
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql IS NULL FROM sqlite_master", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return {};
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        auto text = [&](int column) {
+            const auto* t = sqlite3_column_text(stmt, column);
+            return std::string(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        const std::string type = text(0), name = text(1), table = text(2);
+        const bool automatic = sqlite3_column_int(stmt, 3) != 0;  // an index SQLite made itself
+        if (type == "table" && name == "kv") kv = true;
+        else if (!(type == "index" && table == "kv" && automatic))
+            others += (others.empty() ? "" : ", ") + type + " " + name;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return {};
+    rc = SQLITE_OK;
+    if (!others.empty()) return "it holds " + others;
+    if (!kv) return {};
+
+    std::string columns;
+    bool ours = true;
+    int count = 0;
+    rc = sqlite3_prepare_v2(db, "SELECT name, upper(type), \"notnull\", pk FROM pragma_table_info('kv')", -1, &stmt,
+                            nullptr);
+    if (rc != SQLITE_OK) return {};
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* n = sqlite3_column_text(stmt, 0);
+        const auto* t = sqlite3_column_text(stmt, 1);
+        const std::string name = n ? reinterpret_cast<const char*>(n) : "";
+        const std::string type = t ? reinterpret_cast<const char*>(t) : "";
+        const bool notNull = sqlite3_column_int(stmt, 2) != 0;
+        const bool key = sqlite3_column_int(stmt, 3) != 0;
+        columns += (columns.empty() ? "" : ", ") + name + (type.empty() ? "" : " " + type);
+        if (count == 0) ours = ours && name == "key" && type == "TEXT" && key;
+        else if (count == 1) ours = ours && name == "value" && type == "INTEGER" && notNull && !key;
+        ++count;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return {};
+    rc = SQLITE_OK;
+    if (ours && count == 2) return {};
+    return "its kv table has the columns (" + columns + "), not (key TEXT, value INTEGER)";
+}
+
 // Checks a store that is already there through a read-only connection, which never
 // checkpoints a WAL, rolls back a journal or deletes either: when the file is damaged it is
 // set aside exactly as it was found. Ok means "go on and open it for writing".
@@ -125,7 +177,12 @@ Attempt Probe(const std::string& path) {
         sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
         rc = IntegrityCheck(c.db, report);
     }
-    if (rc == SQLITE_OK && report == "ok") {
+    std::string foreign;
+    if (rc == SQLITE_OK && report == "ok") foreign = ForeignContents(c.db, rc);
+    if (rc == SQLITE_OK && report == "ok" && !foreign.empty()) {
+        probe.verdict = Verdict::Foreign;
+        probe.reason = foreign;
+    } else if (rc == SQLITE_OK && report == "ok") {
         probe.verdict = Verdict::Ok;
         probe.checked = true;
     } else if (rc == SQLITE_OK) {
@@ -165,6 +222,15 @@ Attempt TryOpen(const std::string& path, bool checked) {
         rc = IntegrityCheck(c.db, report);
         if (rc != SQLITE_OK) return fail(rc, c.LastError());
         if (report != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + report, true);
+        // Still before the first write: someone else's database is never switched to WAL.
+        const std::string foreign = ForeignContents(c.db, rc);
+        if (rc != SQLITE_OK) return fail(rc, c.LastError());
+        if (!foreign.empty()) {
+            attempt.verdict = Verdict::Foreign;
+            attempt.reason = foreign;
+            attempt.connection.reset();
+            return attempt;
+        }
     }
 
     std::string mode;
@@ -211,10 +277,10 @@ std::string Timestamp() {
 constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
 
 // Renames the store and the files SQLite keeps beside it, so a stale journal can never be
-// replayed into the fresh store. Returns the new name of the main file, or empty with
-// `error` set.
-std::string MoveAside(const std::string& path, std::string& error) {
-    const std::string base = path + ".damaged-" + Timestamp();
+// replayed into the fresh store. `kind` says why ("damaged", "foreign"). Returns the new
+// name of the main file, or empty with `error` set.
+std::string MoveAside(const std::string& path, const char* kind, std::string& error) {
+    const std::string base = path + "." + kind + "-" + Timestamp();
     std::string target = base;
     for (int n = 2; Exists(target); ++n) target = base + "-" + std::to_string(n);
 
@@ -266,15 +332,17 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::string& 
         Log::Error("prefs: " + path + ": " + attempt.reason);
         return nullptr;
     }
-    if (attempt.verdict == Verdict::Damaged) {
+    if (attempt.verdict == Verdict::Damaged || attempt.verdict == Verdict::Foreign) {
+        const bool foreign = attempt.verdict == Verdict::Foreign;
+        const std::string what = path + (foreign ? " is not a preference store of this game (" : " is damaged (") +
+                                 attempt.reason + ")";
         std::string error;
-        const std::string aside = MoveAside(path, error);
+        const std::string aside = MoveAside(path, foreign ? "foreign" : "damaged", error);
         if (aside.empty()) {
-            Log::Error("prefs: " + path + " is damaged (" + attempt.reason + ") and " + error);
+            Log::Error("prefs: " + what + " and " + error);
             return nullptr;
         }
-        Log::Error("prefs: " + path + " is damaged (" + attempt.reason + "); moved it to " + aside +
-                   " and started an empty store");
+        Log::Error("prefs: " + what + "; moved it to " + aside + " and started an empty store");
         attempt = TryOpen(path, false);
         if (attempt.verdict != Verdict::Ok) {
             Log::Error("prefs: cannot create a fresh store at " + path + ": " + attempt.reason);

@@ -13,7 +13,10 @@ public:
     /// Opens the store at `path`, creating it and its folders when missing. A file that is
     /// not a database, cannot be opened, or fails the integrity check is renamed to
     /// `<path>.damaged-YYYYMMDD-HHMMSS` (with its -wal/-shm/-journal files), both names are
-    /// logged, and an empty store is created in its place. Returns null, after logging why,
+    /// logged, and an empty store is created in its place. A sound database that holds
+    /// anything but our kv table (tables of another program, a kv table of other columns)
+    /// is recognised before anything is written to it and moved, byte for byte, to
+    /// `<path>.foreign-YYYYMMDD-HHMMSS` the same way. Returns null, after logging why,
     /// only when no working store could be had at `path`; a store that is merely busy or
     /// unreadable for reasons outside the file is left untouched.
     static std::unique_ptr<SqlitePrefsBackend> Open(const std::string& path);

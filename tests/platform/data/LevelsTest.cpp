@@ -113,6 +113,13 @@ protected:
         Write("templates/Pot.json", kPot);
         Write("boot.json", R"({"objects": []})");
     }
+    // A fresh folder that passes the whole-level check.
+    void StartOver() {
+        Levels::Close();
+        RemoveLevelFolder();
+        SetUp();
+        Write("shop.json", R"({"objects": [{"name": "K", "components": [{"type": "Kettle"}]}]})");
+    }
     void TearDown() override {
         Levels::Close();
         EngineTest::TearDown();
@@ -212,9 +219,10 @@ TEST_F(LevelsTest, CheckerReportsEveryProblemWithFileAndPath) {
         {"unknown field", R"({"objects": [{"components": [{"type": "Kettle", "Spoon": 1}]}]})",
          {"/objects/0/components/0/Spoon: unknown field \"Spoon\""}},
         {"wrong types", R"({"objects": [{"components": [{"type": "Kettle", "Cups": "two", "Heat": true,
-            "Offset": [1, 2], "Kind": "Espresso", "Levels": [1, "x"], "Cups": 1.5}]}]})",
+            "Offset": [1, 2], "Kind": "Espresso", "Levels": [1.5, "x"]}]}]})",
          {"/Cups: expected an integer", "/Heat: expected a number", "/Offset: expected 3 numbers",
-          "/Kind: expected one of Plain, Mocha, Latte", "/Levels/1: expected an integer"}},
+          "/Kind: expected one of Plain, Mocha, Latte", "/Levels/0: expected an integer, got 1.5",
+          "/Levels/1: expected an integer"}},
         {"missing links", R"({"objects": [{"components": [{"type": "Kettle", "Friend": {"ref": "nobody"},
             "Template": {"template": "Cup"}, "Card": {"asset": "Nope"}}]}]})",
          {"/Friend: link to a missing object or component \"nobody\"", "/Template: link to a missing template \"Cup\"",
@@ -264,6 +272,172 @@ TEST_F(LevelsTest, BrokenTemplatesAndAssetsAreReportedAtOpen) {
     EXPECT_NE(all.find("assets/menu.json /assets/0/name: duplicate asset name \"Card\""), std::string::npos) << all;
     EXPECT_NE(all.find("assets/bad.json /assets/1/type: unknown asset type \"Nope\""), std::string::npos) << all;
     EXPECT_NE(all.find("/assets/2/Prices/0/Cost: unknown field \"Cost\""), std::string::npos) << all;
+}
+
+// `count` copies of `open` + `inner` + `count` copies of `close`.
+std::string Nested(size_t count, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string out;
+    out.reserve(count * (open.size() + close.size()) + inner.size());
+    for (size_t i = 0; i < count; ++i) out += open;
+    out += inner;
+    for (size_t i = 0; i < count; ++i) out += close;
+    return out;
+}
+
+// A number list written as JSON: [0, 1, 2, ...] or, as pairs, [[0, 0], [1, 1], ...].
+std::string Series(size_t count, bool pairs) {
+    std::string out = "[";
+    for (size_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        out += (i ? "," : "") + (pairs ? "[" + n + "," + n + "]" : n);
+    }
+    return out + "]";
+}
+
+std::string SceneWith(const std::string& kettleFields) {
+    return R"({"objects": [{"name": "K", "components": [{"type": "Kettle", )" + kettleFields + "}]}]}";
+}
+
+std::string SettingsWith(const std::string& members) {
+    return R"({"layers": ["Default", "A", "B"], )" + members + "}";
+}
+const std::string kScenes = R"("scenes": ["boot.json", "shop.json"])";
+
+// Absurd and malformed data, in every kind of level file: each gives one clear problem
+// with its file, JSON path and (where one was broken) the limit, never a crash or a hang.
+TEST_F(LevelsTest, OutOfRangeDeepAndOversizedDataIsReportedWithFileAndPath) {
+    struct Case {
+        const char* name;
+        std::string file;  // written with `text`; "<folder>" makes it a folder, "<none>" removes it
+        std::string text;
+        std::string expect;
+        std::string check = "settings.json";  // what the checker is given
+        std::vector<std::pair<std::string, std::string>> others = {};  // more files to write
+    };
+    // Three levels of copies, each 30 objects deep: fine alone, too deep together.
+    auto chain = [](int from) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (int i = from; i < 4; ++i)
+            files.emplace_back("templates/T" + std::to_string(i) + ".json",
+                               Nested(30, R"({"children": [)",
+                                      i < 3 ? R"({"template": "T)" + std::to_string(i + 1) + "\"}" : "{}", "]}"));
+        return files;
+    };
+    const std::vector<Case> cases = {
+        // Numbers beyond a double, beyond the field's type.
+        {"double overflow", "settings.json", SettingsWith(kScenes + R"(, "physicsStep": 1e400)"),
+         "settings.json /physicsStep: the number 1e400 is beyond the range of a double"},
+        {"negative double overflow", "shop.json", SceneWith(R"("Heat": -1e400)"),
+         "shop.json /objects/0/components/0/Heat: the number -1e400 is beyond the range of a double"},
+        {"float overflow", "shop.json", SceneWith(R"("Heat": 1e39)"),
+         "shop.json /objects/0/components/0/Heat: expected a number within +-3.40282e+38 (the range of the field), got 1e+39"},
+        {"int overflow", "shop.json", SceneWith(R"("Cups": 3000000000)"),
+         "/Cups: expected an integer from -2147483648 to 2147483647 (the range of the field), got 3000000000"},
+        {"beyond 64 bits", "shop.json", SceneWith(R"("Cups": 18446744073709551615)"), "/Cups: expected an integer"},
+        {"vector entry", "shop.json", SceneWith(R"("Offset": [0, 1e39, 0])"),
+         "/Offset: expected 3 numbers [x, y, z] within +-3.4e38"},
+        {"position", "shop.json", R"({"objects": [{"transform": {"position": [0, 0, -1e39]}}]})",
+         "shop.json /objects/0/transform/position: expected 3 numbers"},
+        {"uniform scale", "templates/Pot.json", R"({"transform": {"scale": 1e300}})",
+         "templates/Pot.json /transform/scale: expected a number within"},
+        {"asset record", "assets/menu.json", R"({"assets": [{"type": "Menu", "name": "Card",
+             "Prices": [{"Type": "Mocha", "Count": 1e10}]}]})",
+         "assets/menu.json /assets/0/Prices/0/Count: expected an integer"},
+        // Nesting, in a value and in objects, and through copies of templates.
+        {"deep value", "shop.json", SceneWith(R"("Label": )" + Nested(100000, "[", "", "]")),
+         "shop.json /objects/0/components/0/Label/0/0/0"},
+        {"deep value limit", "shop.json", SceneWith(R"("Label": )" + Nested(100000, "[", "", "]")),
+         ": values nested deeper than 64 levels (the limit)"},
+        {"deep children", "shop.json",
+         R"({"objects": [)" + Nested(20000, R"({"children": [)", "{}", "]}") + "]}",
+         "values nested deeper than 64 levels (the limit)"},
+        {"deep copies", "templates/T0.json", chain(0)[0].second,
+         "templates/T0.json /: objects nested more than 64 levels deep, counting the insides of template copies",
+         "settings.json", chain(1)},
+        // The physics step, arrays and curves.
+        {"tiny step", "settings.json", SettingsWith(kScenes + R"(, "physicsStep": 1e-9)"),
+         "settings.json /physicsStep: expected a physics step from 0.001 to 0.1 seconds (the limit), got 1e-09"},
+        {"tinier step", "settings.json", SettingsWith(kScenes + R"(, "physicsStep": 1e-30)"),
+         "settings.json /physicsStep: expected a physics step from 0.001 to 0.1 seconds (the limit)"},
+        {"long step", "settings.json", SettingsWith(kScenes + R"(, "physicsStep": 0.5)"),
+         "/physicsStep: expected a physics step from 0.001 to 0.1 seconds (the limit), got 0.5"},
+        {"long array", "shop.json", SceneWith(R"("Levels": )" + Series(5000, false)),
+         "shop.json /objects/0/components/0/Levels: 5000 entries, more than the 4096 a level may give (the limit)"},
+        {"long curve", "shop.json", SceneWith(R"("Rate": )" + Series(100000, true)),
+         "shop.json /objects/0/components/0/Rate: 100000 curve keys, more than the 256 a level may give (the limit)"},
+        {"key twice", "shop.json", R"({"objects": [{"name": "A", "name": "B"}]})",
+         "shop.json /objects/0/name: \"name\" is written twice in the same object"},
+        // The settings file and its scene list.
+        {"settings empty", "settings.json", "", "settings.json: not valid JSON: parse error at line 1"},
+        {"settings cut short", "settings.json", R"({"scenes": ["boot.json")", "settings.json: not valid JSON"},
+        {"settings NaN", "settings.json", "NaN", "settings.json: not valid JSON"},
+        {"settings array", "settings.json", "[]", "settings.json /: expected an object of settings, got array"},
+        {"settings folder", "settings.json", "<folder>", "settings.json: a folder, not a file"},
+        {"settings missing", "settings.json", "<none>", "settings.json: missing"},
+        {"no scene list", "settings.json", SettingsWith(R"("physicsStep": 0.02)"),
+         "settings.json /: no \"scenes\": the list of scene files by build index"},
+        {"empty scene list", "settings.json", SettingsWith(R"("scenes": [])"), "settings.json /scenes: expected at least the boot scene"},
+        {"scene list of the wrong type", "settings.json", SettingsWith(R"("scenes": "boot.json")"),
+         "settings.json /scenes: expected an array of a string"},
+        {"scene of the wrong type", "settings.json", SettingsWith(R"("scenes": ["boot.json", 1])"),
+         "settings.json /scenes/1: expected a string, got integer"},
+        {"empty scene name", "settings.json", SettingsWith(R"("scenes": ["boot.json", ""])"),
+         "settings.json /scenes/1: an empty scene name"},
+        {"missing scene", "settings.json", SettingsWith(R"("scenes": ["boot.json", "cafe.json"])"),
+         "settings.json /scenes/1: no scene file \"cafe.json\" in the levels folder"},
+        {"scene up and out", "settings.json", SettingsWith(R"("scenes": ["boot.json", "../../.."])"),
+         "settings.json /scenes/1: \"../../..\" leaves the levels folder"},
+        {"scene elsewhere", "settings.json", SettingsWith(R"("scenes": ["/etc/hostname"])"),
+         "settings.json /scenes/0: \"/etc/hostname\" leaves the levels folder"},
+        {"template as scene", "settings.json", SettingsWith(R"("scenes": ["boot.json", "templates/Pot.json"])"),
+         "settings.json /scenes/1: \"templates/Pot.json\" is a template file, not a scene"},
+        {"asset as scene", "settings.json", SettingsWith(R"("scenes": ["boot.json", "assets/menu.json"])"),
+         "settings.json /scenes/1: \"assets/menu.json\" is an asset file, not a scene"},
+        {"settings as scene", "settings.json", SettingsWith(R"("scenes": ["boot.json", "settings.json"])"),
+         "settings.json /scenes/1: \"settings.json\" is the settings file, not a scene"},
+        {"folder as scene", "settings.json", SettingsWith(R"("scenes": ["boot.json", "templates"])"),
+         "settings.json /scenes/1: \"templates\" is a folder, not a scene file"},
+        // Template and asset files and folders.
+        {"missing template file", "templates/Pot.json", kPot, "templates/Nope.json: no such file", "templates/Nope.json"},
+        {"missing asset file", "assets/menu.json", kAssets, "assets/none.json: no such file", "assets/none.json"},
+        {"assets not a folder", "assets", "a file", "assets: not a folder (shared assets live in assets/*.json)"},
+        {"templates not a folder", "templates", "a file", "templates: not a folder (templates live in templates/*.json)"},
+        {"template file a folder", "templates/Pot.json", "<folder>", "templates/Pot.json: a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartOver();
+        if (c.text == "<folder>" || c.text == "<none>" || fs::is_directory(dir / c.file)) fs::remove_all(dir / c.file);
+        if (c.text == "<folder>") fs::create_directories(dir / c.file);
+        else if (c.text != "<none>") Write(c.file, c.text);
+        for (const auto& [file, text] : c.others) Write(file, text);
+        const std::string check = (dir / c.check).string();
+        const std::string all = Joined(Levels::Check(check));
+        EXPECT_NE(all.find(c.expect), std::string::npos) << "wanted " << c.expect << "\n" << all.substr(0, 2000);
+    }
+    // The check keeps nothing open and the untouched level is still fine.
+    StartOver();
+    EXPECT_EQ(Joined(Levels::Check((dir / "settings.json").string())), "");
+}
+
+// The scene that runs is the scene that was checked, read once: a file changed after the
+// check changes nothing until the level is opened again.
+TEST_F(LevelsTest, CheckedScenesLoadAsTheyWereChecked) {
+    Write("shop.json", R"({"objects": [{"name": "Checked"}]})");
+    ASSERT_TRUE(Levels::Open(dir.string()));
+    ASSERT_TRUE(Levels::CheckScenes()) << Joined(Levels::Problems());
+    EXPECT_TRUE(World::Roots().empty());  // checking builds nothing that stays
+    Write("shop.json", "not even JSON");
+    ASSERT_TRUE(Levels::LoadScene(1)) << Joined(Levels::Problems());
+    EXPECT_NE(World::Find("Checked"), nullptr);
+
+    Write("settings.json", SettingsWith(R"("scenes": ["boot.json", "shop.json", "gone.json"])"));
+    ASSERT_TRUE(Levels::Open(dir.string()));
+    EXPECT_FALSE(Levels::CheckScenes());
+    const auto& problems = Levels::Problems();
+    ASSERT_EQ(problems.size(), 2u) << Joined(problems);
+    EXPECT_EQ(problems[0].rfind("shop.json: not valid JSON: parse error at line 1", 0), 0u) << problems[0];
+    EXPECT_EQ(problems[1], "settings.json /scenes/2: no scene file \"gone.json\" in the levels folder");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The preference store on a real SQLite file: what reaches the file and when, what a
-// reopened file holds, and what happens to a file that is damaged.
+// reopened file holds, and what happens to a file that is damaged or not ours.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <climits>
@@ -130,9 +131,20 @@ void WriteHealthyStore(const std::string& path) {
     ASSERT_GT(fs::file_size(path), 16u * 4096u);
 }
 
+// A database some other program made: `sql` runs on a new file at `path`.
+void WriteDatabase(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
 struct DamageCase {
     const char* name;
     void (*make)(const std::string& path);
+    const char* kind = "damaged";  ///< the word in the name it is moved to
 };
 
 const DamageCase kDamageCases[] = {
@@ -177,6 +189,27 @@ const DamageCase kDamageCases[] = {
          fs::create_directory(p);
          TempFolder::WriteBytes(p + "/note.txt", "kept");
      }},
+    // Sound databases that are not ours: nothing of them may change, not even the journal mode.
+    {"OtherProgramsTables",
+     [](const std::string& p) {
+         WriteDatabase(p, "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT);"
+                          "INSERT INTO notes(body) VALUES('shopping list');");
+     },
+     "foreign"},
+    {"KvTableOfOtherColumns",
+     [](const std::string& p) {
+         WriteDatabase(p, "CREATE TABLE kv(name TEXT, data BLOB, stamp REAL); INSERT INTO kv VALUES('a', x'00', 1.5);");
+     },
+     "foreign"},
+    {"OurTableBesideAnother",
+     [](const std::string& p) {
+         WriteDatabase(p, "CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;"
+                          "INSERT INTO kv VALUES('PlayerCashAmount', 10); CREATE TABLE accounts(id, owner);");
+     },
+     "foreign"},
+    {"ForeignInWalMode",
+     [](const std::string& p) { WriteDatabase(p, "PRAGMA journal_mode=WAL; CREATE TABLE photos(path TEXT);"); },
+     "foreign"},
 };
 
 // Everything under `folder`, file contents by relative name ("note.txt/" marks a folder),
@@ -193,9 +226,9 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
     return out;
 }
 
-// "prefs.db.damaged-YYYYMMDD-HHMMSS", or with "-N" after it when that name was taken.
-bool IsAsideName(const std::string& name) {
-    const std::string prefix = "prefs.db.damaged-";
+// "prefs.db.<kind>-YYYYMMDD-HHMMSS", or with "-N" after it when that name was taken.
+bool IsAsideName(const std::string& name, const std::string& kind) {
+    const std::string prefix = "prefs.db." + kind + "-";
     if (name.rfind(prefix, 0) != 0) return false;
     const std::string rest = name.substr(prefix.size());
     auto digits = [&](size_t from, size_t count) {
@@ -207,10 +240,10 @@ bool IsAsideName(const std::string& name) {
     return rest[15] == '-' && digits(16, rest.size() - 16) && rest.size() > 16;
 }
 
-std::vector<std::string> AsideNames(const fs::path& folder) {
+std::vector<std::string> AsideNames(const fs::path& folder, const std::string& kind = "damaged") {
     std::vector<std::string> found;
     for (const auto& e : fs::directory_iterator(folder))
-        if (IsAsideName(e.path().filename().string())) found.push_back(e.path().string());
+        if (IsAsideName(e.path().filename().string(), kind)) found.push_back(e.path().string());
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -218,6 +251,7 @@ std::vector<std::string> AsideNames(const fs::path& folder) {
 class DamagedStore : public SqliteStore, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedStore, IsMovedAsideWholeAndTheGameStartsOnAnEmptyStore) {
+    const std::string kind = GetParam().kind;
     GetParam().make(path);
     const auto original = Snapshot(path);
     std::map<std::string, std::string> originalSidecars;
@@ -228,8 +262,8 @@ TEST_P(DamagedStore, IsMovedAsideWholeAndTheGameStartsOnAnEmptyStore) {
     ASSERT_TRUE(Prefs::OpenFile(path)) << "a damaged store must not stop the game";
     EXPECT_TRUE(Prefs::All().empty());
 
-    const auto aside = AsideNames(dir.Path());
-    ASSERT_EQ(aside.size(), 1u);
+    const auto aside = AsideNames(dir.Path(), kind);
+    ASSERT_EQ(aside.size(), 1u) << (log.Lines().empty() ? "nothing logged" : log.Lines()[0].text);
     // Compared as booleans: a diff of kilobytes of random bytes helps nobody.
     EXPECT_TRUE(Snapshot(aside[0]) == original) << "the damaged bytes are kept as they were";
     for (const auto& [suffix, bytes] : originalSidecars)
