@@ -21,6 +21,7 @@ void Container_PreDefiend::Reflect(TypeBuilder<Container_PreDefiend>& t) {
 void Container_PreDefiend::Awake() {
     Container::Awake();
     FreeSpaces.clear();
+    UsedSpaces.clear();
     SetMaxAmount(DefaultMax);
 }
 
@@ -31,7 +32,20 @@ Vec3 Container_PreDefiend::Getpos() {
     }
     Vec3 slot = FreeSpaces.front();
     FreeSpaces.pop_front();
+    UsedSpaces.push_back(slot);
     return slot;
+}
+
+Item* Container_PreDefiend::GetItem() {
+    Item* item = PopItem();
+    // Items and slots are handed out together, so the top item sits in the last slot given
+    // (a slot given to an item that was never made goes with it).
+    while (UsedSpaces.size() > ContainedItems.size()) {
+        FreeSpace(UsedSpaces.back());
+        UsedSpaces.pop_back();
+    }
+    UpdateUI();
+    return item;
 }
 
 void Container_PreDefiend::FreeSpace(Vec3 position) { FreeSpaces.push_back(position); }

@@ -444,35 +444,50 @@ protected:
     static Vec3 Slot(int i) { return {0.5f * float(i), 1, 0}; }
 };
 
-TEST_F(PlacedSlotsTest, SlotsAreTakenOldestFirstAndTakingAnItemOutFreesNone) {
+TEST_F(PlacedSlotsTest, SlotsAreTakenOldestFirstAndTakingAnItemOutFreesItsSlot) {
     Container_PreDefiend* c = Shelf(3, 4);
     EXPECT_EQ(c->FreeSpaces.size(), 3u);
     EXPECT_EQ(c->CounterText(), "0/3");
+    auto put = [&] {
+        Item* cup = cupTmpl->Create(c->transform(), {5, 0, 0});
+        c->PutItem(cup);
+        return cup;
+    };
     std::vector<Item*> cups;
-    for (int i = 0; i < 3; ++i) {
-        cups.push_back(cupTmpl->Create(c->transform(), {5, 0, 0}));
-        c->PutItem(cups.back());
-    }
+    for (int i = 0; i < 3; ++i) cups.push_back(put());
     EXPECT_FALSE(c->HasSpace());
     Frames(13);
     for (int i = 0; i < 3; ++i) EXPECT_VEC_NEAR(cups[size_t(i)]->transform()->LocalPosition(), Slot(i));
     EXPECT_EQ(c->CounterText(), "3/3");
     EXPECT_TRUE(c->EmptyWarning->ActiveSelf());  // this layout only writes its label text
 
-    c->GetItem();
-    EXPECT_FALSE(c->HasSpace());
+    // The top cup was the last one in: its slot is the one that comes free, and the next cup
+    // lands there.
+    EXPECT_EQ(c->GetItem(), cups[2]);
+    EXPECT_TRUE(c->HasSpace());
+    EXPECT_EQ(c->CounterText(), "2/3");
+    Item* refill = put();
+    Frames(13);
+    EXPECT_VEC_NEAR(refill->transform()->LocalPosition(), Slot(2));
     EXPECT_EQ(c->CounterText(), "3/3");
 
-    c->SetMaxAmount(4);  // the fourth place opens
-    ASSERT_EQ(c->FreeSpaces.size(), 1u);
-    EXPECT_VEC_NEAR(c->FreeSpaces.front(), Slot(3));
-    EXPECT_EQ(c->CounterText(), "3/4");
-    c->SetMaxAmount(2);  // lowering removes nothing
-    EXPECT_EQ(c->FreeSpaces.size(), 1u);
+    // Emptied and filled again, many times over its size: the shelf never runs out of room.
+    for (int round = 0; round < 3; ++round) {
+        while (c->HasItem()) c->GetItem()->gameObject()->SetActive(false);
+        EXPECT_EQ(c->FreeSpaces.size(), 3u) << "round " << round;
+        for (int i = 0; i < 3; ++i) put();
+        EXPECT_FALSE(c->HasSpace());
+    }
+    Frames(13);
+    EXPECT_EQ(c->CounterText(), "3/3");
 
-    c->FreeSpace(Slot(1));
-    EXPECT_VEC_NEAR(c->Getpos(), Slot(3));
-    EXPECT_VEC_NEAR(c->Getpos(), Slot(1));
+    c->GetItem();
+    c->SetMaxAmount(4);  // the fourth place opens, after the slot that came free
+    ASSERT_EQ(c->FreeSpaces.size(), 2u);
+    EXPECT_VEC_NEAR(c->FreeSpaces.back(), Slot(3));
+    EXPECT_EQ(c->CounterText(), "2/4");
+    c->SetMaxAmount(2);  // lowering removes nothing
+    EXPECT_EQ(c->FreeSpaces.size(), 2u);
 }
 
 TEST_F(PlacedSlotsTest, TheTransferStopsWhenThePlacesRunOut) {

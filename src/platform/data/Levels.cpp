@@ -336,6 +336,7 @@ void Validate(FileLoad& fl, bool requireGuids) {
         auto it = fl.paths.find(o);
         return it != fl.paths.end() ? it->second : fallback;
     };
+    fl.ctx.objects = &fl.built;
     for (GameObject* go : fl.built) {
         const std::string objectPath = pathOf(go, "/" + go->Path());
         ReadContext::At at(fl.ctx, objectPath);
@@ -356,6 +357,7 @@ void Validate(FileLoad& fl, bool requireGuids) {
                 if (t->validate) t->validate(c.get(), fl.ctx);
         }
     }
+    fl.ctx.objects = nullptr;
 }
 
 void DestroyBuilt(FileLoad& fl) {

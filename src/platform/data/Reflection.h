@@ -51,8 +51,26 @@ public:
     std::function<GameObject*(const std::string& name)> resolveTemplate;
     std::function<Object*(const std::string& name)> resolveAsset;
 
+    // Every object the file builds, set while its checks run (Validate hooks) and null
+    // otherwise: for the few checks that look across the whole file, such as a spawner
+    // counting the level's seats.
+    const std::vector<GameObject*>* objects = nullptr;
+
     void Problem(const std::string& what);
     const std::string& Path() const { return path_; }
+
+    // Every component of class T on the objects of the file being checked (copies of
+    // templates with their children), inactive ones included; empty outside the checks.
+    template <class T>
+    std::vector<T*> ComponentsInFile() const {
+        std::vector<T*> out;
+        if (!objects) return out;
+        for (GameObject* go : *objects) {
+            if (go->transform()->Parent()) continue;  // collected with its top object
+            for (T* c : go->GetComponentsInChildren<T>(true)) out.push_back(c);
+        }
+        return out;
+    }
 
     // Appends "/segment" to the JSON path while it lives.
     class Scope {

@@ -243,6 +243,11 @@ bool NavAgent::hasPath() const {
     return server && server->HasPath(id_);
 }
 
+NavPathStatus NavAgent::pathStatus() const {
+    const NavServer* server = Server();
+    return server && !id_.IsNull() ? server->PathStatus(id_) : NavPathStatus::None;
+}
+
 void NavAgent::ResetPath() {
     if (!joined_) return;
     PushToServer();

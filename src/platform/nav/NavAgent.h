@@ -28,6 +28,9 @@ class NavAgent : public Component {
     Vec3 destination() const;
     bool pathPending() const;
     bool hasPath() const;
+    /// Whether the last destination can be reached: Complete, Partial (the path ends as
+    /// close as it gets), Invalid (no path at all), or None without a destination.
+    NavPathStatus pathStatus() const;
     /// Forgets the destination; the agent halts where it is.
     void ResetPath();
     /// Metres along the path to its end; the straight distance while the path is pending;

@@ -314,4 +314,20 @@ TEST_F(NavAgentFloor, StandsOnTheTopOfARaisedPlatform) {
     }
 }
 
+TEST_F(NavAgentFloor, SaysWhetherItsDestinationCanBeReached) {
+    Floor({0, 0, 0}, 12, 12);
+    Floor({0, 0, 20}, 5, 5);  // an island across a gap
+    ASSERT_TRUE(Surface()->Bake());
+    NavAgent* agent = Agent({0, 0, -4});
+    EXPECT_EQ(agent->pathStatus(), NavPathStatus::None);
+    ASSERT_TRUE(agent->SetDestination({3, 0, 4}));
+    Frames(1);
+    EXPECT_EQ(agent->pathStatus(), NavPathStatus::Complete);
+    ASSERT_TRUE(agent->SetDestination({0, 0, 20}));
+    Frames(1);
+    EXPECT_EQ(agent->pathStatus(), NavPathStatus::Partial);
+    agent->ResetPath();
+    EXPECT_EQ(agent->pathStatus(), NavPathStatus::None);
+}
+
 }  // namespace
