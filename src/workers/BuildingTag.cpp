@@ -14,6 +14,12 @@ void BuildingTag::Reflect(TypeBuilder<BuildingTag>& t) {
         if (!tag.DeliverPoint) ctx.Problem(who + "needs DeliverPoint, where workers stand to deliver");
         if (!tag.LoadPoint && tag.Type != BuildingType::DriveThrough)
             ctx.Problem(who + "needs LoadPoint, where workers stand to fetch what it makes");
+        for (BuildingTag* other : ctx.ComponentsInFile<BuildingTag>())
+            if (other != &tag && other->Type == tag.Type) {
+                ctx.Problem(who + "a second tag for " + EnumName(tag.Type) + " (also on '" + other->Name() +
+                            "'): a scene holds one building of each type");
+                break;
+            }
     });
 }
 

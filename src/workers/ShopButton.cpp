@@ -8,6 +8,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "workers/ShopPanel.h"
 
 REGISTER_COMPONENT(ShopButton)
 void ShopButton::Reflect(TypeBuilder<ShopButton>& t) {
@@ -29,6 +30,14 @@ void ShopButton::Reflect(TypeBuilder<ShopButton>& t) {
         if (!b.BuyBtn) ctx.Problem(who + "needs BuyBtn, the button that buys");
         if (!b.Cash_txt) ctx.Problem(who + "needs Cash_txt, the label with the price");
         if (!b.Tick) ctx.Problem(who + "needs Tick, the mark shown once everything is bought");
+        // Only the shop's list is set up: a button left out of it never buys anything.
+        const std::vector<ShopPanel*> panels = ctx.ComponentsInFile<ShopPanel>();
+        const bool listed = std::any_of(panels.begin(), panels.end(), [&](const ShopPanel* p) {
+            return std::any_of(p->AllButtons.begin(), p->AllButtons.end(),
+                               [&](const Ref<ShopButton>& e) { return e.Get() == &b; });
+        });
+        if (!panels.empty() && !listed)
+            ctx.Problem(who + "is in no ShopPanel's AllButtons: it is never set up and buys nothing");
     });
 }
 

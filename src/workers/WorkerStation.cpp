@@ -1,6 +1,7 @@
 #include "workers/WorkerStation.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "customers/UIManager.h"
@@ -12,10 +13,55 @@
 #include "platform/physics/Collider.h"
 #include "platform/ui/Image.h"
 #include "player/CameraFocusManager.h"
+#include "customers/CustomerManager.h"
+#include "production/Tree.h"
+#include "stations/ItemSpawner_PreDefined.h"
+#include "workers/AITask_Deliver2Customer.h"
+#include "workers/AITask_Deliver2Factory.h"
+#include "workers/AITask_GetItem.h"
+#include "workers/BuildingTag.h"
 #include "workers/ShopPanel.h"
 
 namespace {
 constexpr const char* kPlayerTag = "Player";
+
+// What the level offers the tasks of its workers.
+struct LevelOffer {
+    std::set<BuildingType> buildings;
+    bool redBeanTree = false;
+    bool customers = false;
+
+    explicit LevelOffer(ReadContext& ctx) {
+        for (BuildingTag* tag : ctx.ComponentsInFile<BuildingTag>()) buildings.insert(tag->Type);
+        for (Tree* tree : ctx.ComponentsInFile<Tree>())
+            redBeanTree = redBeanTree || (tree->Spawner && tree->Spawner->TargetItem &&
+                                          tree->Spawner->TargetItem->Type == ItemType::Bean_red);
+        customers = !ctx.ComponentsInFile<CustomerManager>().empty();
+    }
+
+    // What `task` of a worker handling `item` needs and this level lacks; empty when nothing.
+    std::string Lack(const AITask& task, ItemType item) const {
+        auto building = [&](BuildingType type, const char* point) -> std::string {
+            if (buildings.count(type)) return "";
+            return std::string("goes to the ") + point + " of " + EnumName(type) + ", but no BuildingTag in this level is " +
+                   EnumName(type);
+        };
+        if (dynamic_cast<const AITask_GetItem*>(&task)) {
+            switch (item) {
+                case ItemType::Bean_red:
+                    return redBeanTree ? "" : "fetches red beans, but no tree in this level grows Bean_red";
+                case ItemType::Bean_brown: return building(BuildingType::Factory_1, "LoadPoint");
+                case ItemType::Cup: return building(BuildingType::Factory_2, "LoadPoint");
+                case ItemType::Cash: return "";
+            }
+        }
+        if (auto* deliver = dynamic_cast<const AITask_Deliver2Factory*>(&task))
+            return building(deliver->TargetFactory, "DeliverPoint");
+        if (dynamic_cast<const AITask_Deliver2Customer*>(&task))
+            return customers ? "" : "serves customers, but this level has no CustomerManager";
+        return "";
+    }
+};
 constexpr float kTimeTolerance = 1e-4f;  // seconds
 }  // namespace
 
@@ -39,6 +85,18 @@ void WorkerStation::Reflect(TypeBuilder<WorkerStation>& t) {
                 ctx.Problem(who + "WorkerPrefab[" + std::to_string(i) + "] needs the " + EnumName(type) +
                             " worker template: the list holds one per worker type, in the order " +
                             "Cashier, CoffeeShop, DriveThroughService, FruitBearer");
+        }
+        const LevelOffer offer(ctx);
+        for (size_t i = 0; i < s.WorkerPrefab.size(); ++i) {
+            const Worker* w = s.WorkerPrefab[i].Get();
+            if (!w) continue;
+            for (size_t j = 0; j < w->Tasks.size(); ++j)
+                if (const AITask* task = w->Tasks[j].Get()) {
+                    const std::string lack = offer.Lack(*task, w->TargetItemType);
+                    if (!lack.empty())
+                        ctx.Problem(who + "WorkerPrefab[" + std::to_string(i) + "] '" + w->Name() + "': Tasks[" +
+                                    std::to_string(j) + "] (" + task->GetTypeInfo().name + ") " + lack);
+                }
         }
         if (!s.WorkerSpawnPos) ctx.Problem(who + "needs WorkerSpawnPos, where hired workers appear");
         if (!s.col) ctx.Problem(who + "needs col, its trigger volume");

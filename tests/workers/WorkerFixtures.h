@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "customers/CustomerManager.h"
+#include "customers/CustomerPoint.h"
+#include "customers/CustomerSpawner.h"
+#include "customers/Customer_Person.h"
 #include "customers/UIManager.h"
 #include "items/ItemTypeData.h"
 #include "platform/anim/Animator.h"
@@ -20,6 +24,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/Text.h"
 #include "player/AnimEventManager.h"
 #include "player/CameraController.h"
@@ -28,7 +33,10 @@
 #include "production/TreeFixtures.h"
 #include "production/TreeHit.h"
 #include "stations/Container_Grid.h"
+#include "spending/UpgradeArea.h"
 #include "stations/ItemSpawner_grid.h"
+#include "tutorial/TutorialManager.h"
+#include "workers/AITask_Deliver2Customer.h"
 #include "workers/AITask_Deliver2Factory.h"
 #include "workers/AITask_GetItem.h"
 #include "workers/BuildingTag.h"
@@ -42,13 +50,14 @@
 
 // One entry of a worker's task list.
 struct TaskPlan {
-    enum Kind { Fetch, Deliver } kind = Fetch;
+    enum Kind { Fetch, Deliver, Serve } kind = Fetch;
     BuildingType building = BuildingType::Factory_1;  // Deliver
     float radiusMultiplier = 0.5f;                    // Fetch
     bool lookAtSource = true;                         // Fetch
 
     static TaskPlan FetchItems(float multiplier = 0.5f) { return {Fetch, BuildingType::Factory_1, multiplier, true}; }
     static TaskPlan DeliverTo(BuildingType b) { return {Deliver, b, 0.5f, true}; }
+    static TaskPlan ServeCustomers() { return {Serve, BuildingType::Factory_1, 0.5f, true}; }
 };
 
 struct WorkerPlan {
@@ -92,6 +101,9 @@ protected:
         CameraFocusManager::Instance = nullptr;
         CameraController::Instance = nullptr;
         ResetWorkerStatics();
+        CustomerManager::Instance = nullptr;
+        CustomerSpawner::TotalSeatCount = 0;
+        TutorialManager::IsInTutorial = false;
         bean->gameObject()->SetLayer(Layers::NameToLayer("Item"));
         brown = ItemTemplate("Bean_brown", ItemType::Bean_brown, ItemCarryType::Back);
         cup = ItemTemplate("Cup", ItemType::Cup, ItemCarryType::Hand);
@@ -110,6 +122,10 @@ protected:
             {"name": "Axe", "weight": 0, "defaultState": "Idle",
              "states": [{"name": "Idle"}, {"name": "Swing", "clip": {"asset": "Worker_Swing"}}]},
             {"name": "Carry", "weight": 0, "states": [{"name": "Hold"}]}]})");
+        Load<AnimatorController>(R"({"name": "Walker",
+          "parameters": [{"name": "IsRunning", "type": "Bool"}, {"name": "Seat", "type": "Trigger"},
+                         {"name": "Drink", "type": "Trigger"}, {"name": "Seated", "type": "Bool"}],
+          "layers": [{"name": "Base", "states": [{"name": "Idle"}]}]})");
         panelOpen = Clip("WorkerPanel_open", 0.3f, false, "");
         panelClose = Clip("WorkerPanel_close", 0.3f, false, "Deactive");
     }
@@ -267,10 +283,12 @@ protected:
                 fetch->RadiousMultiplier = t.radiusMultiplier;
                 fetch->LookAtSource = t.lookAtSource;
                 worker->Tasks.push_back(fetch);
-            } else {
+            } else if (t.kind == TaskPlan::Deliver) {
                 auto* deliver = root->AddComponent<AITask_Deliver2Factory>();
                 deliver->TargetFactory = t.building;
                 worker->Tasks.push_back(deliver);
+            } else {
+                worker->Tasks.push_back(root->AddComponent<AITask_Deliver2Customer>());
             }
         }
         return worker;
@@ -377,6 +395,82 @@ protected:
     static float Ground(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
     static float LayerWeight(Worker* w, int layer) { return w->Anim->GetLayerWeight(layer); }
     static bool Running(Worker* w) { return w->Anim->GetBool("IsRunning"); }
+
+    // ---- customers
+
+    // The manager of the customer flow, with the exit leaving customers walk to.
+    static CustomerManager* Customers(Vec3 exitAt = {0, 0, -14}) {
+        GameObject* go = GameObject::Create("Customers");
+        go->SetActive(false);
+        GameObject* exit = GameObject::Create("Exit", go->transform());
+        exit->transform()->SetPosition(exitAt);
+        auto* manager = go->AddComponent<CustomerManager>();
+        manager->CustomerExit = exit->transform();
+        go->SetActive(true);
+        return manager;
+    }
+    // A walking customer's template ordering `cups` cups: its buy area reaches 2.5 m round
+    // it (serving workers stop within 2 m) and takes a cup every `rate` seconds. It drinks
+    // long enough never to pay within a test.
+    Customer_Person* CustomerTemplate(int cups, float rate = 0.1f) {
+        GameObject* go = GameObject::CreateDetached("Customer");
+        templates.push_back(go);
+        go->SetLayer(Layer("Customer"));
+        auto* agent = go->AddComponent<NavAgent>();
+        agent->radius = 0.3f;
+        agent->stoppingDistance = 0.1f;
+        agent->acceleration = 20;
+        auto* person = go->AddComponent<Customer_Person>();
+        person->Anim = go->AddComponent<Animator>();
+        person->Anim->controller = static_cast<AnimatorController*>(FindAsset("Walker"));
+        person->Items = {{ItemType::Cup, cups}};
+        person->MoneyAmount = 12;
+        person->ConsumeDuration = 60;
+        person->MoveSpeed = 4;
+        person->RotateSpeed = 10;
+        person->ItemData = catalogue.get();
+        GameObject* body = Child(go, "Body");
+        person->Graphic = body->transform();
+        person->Renderer = body->AddComponent<MeshRenderer>();
+        GameObject* drink = Child(go, "DrinkPoint");
+        drink->transform()->SetLocalPosition({0, 1, 0.4f});
+        GameObject* buy = Child(go, "BuyArea");
+        buy->SetLayer(Layer("Area"));
+        buy->SetActive(false);
+        auto* volume = buy->AddComponent<BoxCollider>();
+        volume->isTrigger = true;
+        volume->size = {5, 2, 5};
+        volume->center = {0, 1, 0};
+        auto* area = buy->AddComponent<UpgradeArea>();
+        area->DepleteRate = rate;
+        area->ResourceCollectPoint = drink->transform();
+        area->UnlockTarget = person;
+        person->BuyArea = area;
+        return person;
+    }
+    // A seat at `at` facing +z; it offers itself to the manager when it starts.
+    static CustomerPoint* CustomerSeat(Vec3 at) {
+        GameObject* go = GameObject::Create("Seat");
+        go->SetActive(false);
+        go->transform()->SetPosition(at);
+        GameObject* pos = GameObject::Create("SeatPos", go->transform());
+        auto* seat = go->AddComponent<CustomerPoint>();
+        seat->SeatPos = pos->transform();
+        go->SetActive(true);
+        return seat;
+    }
+    // A customer from `tmpl` sent to `seat` (free, and started) from a metre south of it;
+    // returns once it sits and waits for its order.
+    static Customer_Person* Seated(Customer_Person* tmpl, CustomerManager* manager, CustomerPoint* seat) {
+        Frames(1);  // the seat has registered
+        auto* c = dynamic_cast<Customer_Person*>(tmpl->Create(nullptr, seat->transform()->Position() + Vec3{0, 0, -1}));
+        manager->AddCustomer(c);
+        EXPECT_TRUE(FramesUntil([&] { return c->CurrentSeat && !c->Walking(); })) << "the customer never sat down";
+        return c;
+    }
+    static bool Waiting(CustomerManager* m, Customer_Person* c) {
+        return std::find(m->WaitingCustomers.begin(), m->WaitingCustomers.end(), c) != m->WaitingCustomers.end();
+    }
 
     // ---- the station, its shop and the HUD
 
