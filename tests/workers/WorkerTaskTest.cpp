@@ -2,6 +2,7 @@
 // loop between a tree and the roaster, fetching cups at a factory, going straight back to
 // delivering with items in hand, waiting for a point that is not there yet; and the point
 // look-ups and the building registry behind them.
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -210,10 +211,9 @@ TEST_P(WorkerWaitTest, WithoutAPointTheTaskStaysWhereItIsAndAsksAgainUntilThereI
     EXPECT_TRUE(FramesUntil([&] { return Ground(w->transform()->Position(), point) < 1.0f; }));
 }
 
-std::string MissingName(const ::testing::TestParamInfo<Missing>& info) {
-    static const char* const names[] = {"NoTree", "NoCoffeeMachine", "NoRoaster"};
-    return names[int(info.param)];
-}
+const char* const kMissingNames[] = {"NoTree", "NoCoffeeMachine", "NoRoaster"};
+std::string MissingName(const ::testing::TestParamInfo<Missing>& info) { return kMissingNames[int(info.param)]; }
+void PrintTo(Missing m, std::ostream* os) { *os << kMissingNames[int(m)]; }
 INSTANTIATE_TEST_SUITE_P(Points, WorkerWaitTest, ::testing::Values(Missing::Tree, Missing::CoffeeMachine, Missing::Roaster),
                          MissingName);
 
