@@ -8,20 +8,15 @@
 
 namespace {
 
-bool GrowsRedBeans(const Tree* tree) {
-    return tree && tree->Spawner && tree->Spawner->TargetItem &&
-           tree->Spawner->TargetItem->Type == ItemType::Bean_red;
-}
-
 // A tree of another kind would leave a red-bean worker swinging at beans it cannot take, so
 // the draw is among the red-bean trees that offer beans, each as likely as the next.
 Tree* RedBeanTree() {
     int count = 0;
-    for (const Ref<Tree>& tree : Tree::FruitTrees) count += GrowsRedBeans(tree.Get()) ? 1 : 0;
+    for (const Ref<Tree>& tree : Tree::FruitTrees) count += AITask::GrowsRedBeans(tree.Get()) ? 1 : 0;
     if (count == 0) return nullptr;
     int pick = Random::Range(0, count);
     for (const Ref<Tree>& tree : Tree::FruitTrees)
-        if (GrowsRedBeans(tree.Get()) && pick-- == 0) return tree.Get();
+        if (AITask::GrowsRedBeans(tree.Get()) && pick-- == 0) return tree.Get();
     return nullptr;
 }
 
@@ -31,6 +26,11 @@ std::optional<Vec3> PositionOf(const Transform* point) {
 }
 
 }  // namespace
+
+bool AITask::GrowsRedBeans(const Tree* tree) {
+    return tree && tree->Spawner && tree->Spawner->TargetItem &&
+           tree->Spawner->TargetItem->Type == ItemType::Bean_red;
+}
 
 REGISTER_COMPONENT(AITask)
 void AITask::Reflect(TypeBuilder<AITask>& t) { t.Method("SeekTarget", &AITask::SeekTarget); }

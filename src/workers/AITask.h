@@ -15,6 +15,7 @@
 #include "platform/core/Event.h"
 
 class Animator;
+class Tree;
 class Worker;
 
 class AITask : public Behaviour {
@@ -39,6 +40,9 @@ class AITask : public Behaviour {
     // Where items of `item` are delivered: the DeliverPoint of Factory_1 for Bean_brown, of
     // Factory_2 for Cup, (0, 0, 0) for any other type.
     static std::optional<Vec3> getItemDeliverPoint(ItemType item);
+
+    // Whether red-bean workers fetch at `tree`: one that grows Bean_red.
+    static bool GrowsRedBeans(const Tree* tree);
 
     // Seconds between two asks for a point that had no answer.
     static constexpr float kAskAgainSeconds = 0.5f;

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "customers/CustomerManager.h"
 #include "customers/UIManager.h"
 #include "frame/LevelLoad.h"
 #include "platform/core/Log.h"
@@ -13,9 +14,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/ui/Image.h"
 #include "player/CameraFocusManager.h"
-#include "customers/CustomerManager.h"
 #include "production/Tree.h"
-#include "stations/ItemSpawner_PreDefined.h"
 #include "workers/AITask_Deliver2Customer.h"
 #include "workers/AITask_Deliver2Factory.h"
 #include "workers/AITask_GetItem.h"
@@ -24,6 +23,7 @@
 
 namespace {
 constexpr const char* kPlayerTag = "Player";
+constexpr float kTimeTolerance = 1e-4f;  // seconds
 
 // What the level offers the tasks of its workers.
 struct LevelOffer {
@@ -33,9 +33,7 @@ struct LevelOffer {
 
     explicit LevelOffer(ReadContext& ctx) {
         for (BuildingTag* tag : ctx.ComponentsInFile<BuildingTag>()) buildings.insert(tag->Type);
-        for (Tree* tree : ctx.ComponentsInFile<Tree>())
-            redBeanTree = redBeanTree || (tree->Spawner && tree->Spawner->TargetItem &&
-                                          tree->Spawner->TargetItem->Type == ItemType::Bean_red);
+        for (Tree* tree : ctx.ComponentsInFile<Tree>()) redBeanTree = redBeanTree || AITask::GrowsRedBeans(tree);
         customers = !ctx.ComponentsInFile<CustomerManager>().empty();
     }
 
@@ -62,7 +60,6 @@ struct LevelOffer {
         return "";
     }
 };
-constexpr float kTimeTolerance = 1e-4f;  // seconds
 }  // namespace
 
 REGISTER_COMPONENT(WorkerStation)
