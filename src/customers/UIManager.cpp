@@ -16,12 +16,17 @@
 #include "platform/ui/Text.h"
 #include "player/InputManager.h"
 #include "ui/Vibration.h"
+#include "workers/ShopPanel.h"
+#include "workers/WorkerStation.h"
 
 namespace {
 // Development shortcut: what the C key adds.
 constexpr int kCheatCash = 100;
 // Milliseconds of the pulse on every banknote that reaches the wallet.
 constexpr int kCashPulseMs = 7;
+// Seconds after it starts that the shop is set up: the objects it re-applies levels to have
+// started by then.
+constexpr float kShopSetUpDelay = 0.05f;
 
 int32_t Saturate(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -35,21 +40,28 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .Field("Coin_txt", &UIManager::Coin_txt)
         .Field("CashCollect_anim", &UIManager::CashCollect_anim)
         .Field("StartMenu", &UIManager::StartMenu)
-        .Field("GameMenu", &UIManager::GameMenu);
+        .Field("GameMenu", &UIManager::GameMenu)
+        .Field("workerPanel", &UIManager::workerPanel)
+        .Field("Station", &UIManager::Station);
     t.Method("DeactiveStart", &UIManager::DeactiveStart)
         .Method("SaveData", &UIManager::SaveData)
-        .Method("AddCash", &UIManager::AddCash);
+        .Method("AddCash", &UIManager::AddCash)
+        .Method("LateStart", &UIManager::LateStart)
+        .Method("OpenWorkerMenu", &UIManager::OpenWorkerMenu);
     t.Validate([](UIManager& m, ReadContext& ctx) {
         const std::string who = "'" + m.Name() + "' (UIManager): ";
         if (!m.Cash_UI) ctx.Problem(who + "needs Cash_UI, the icon template that carries collected cash to the counter");
         if (!m.CashCollectPoint) ctx.Problem(who + "needs CashCollectPoint, where cash icons land");
         if (!m.Coin_txt) ctx.Problem(who + "needs Coin_txt, the label that shows the wallet");
+        if (bool(m.workerPanel) != bool(m.Station))
+            ctx.Problem(who + "workerPanel and Station go together: the station opens the shop, the shop hires at the station");
     });
 }
 
 void UIManager::Awake() {
     Instance = this;
     Cam = Camera::Main();
+    if (WorkerStation* station = Station.Get()) station->Initate();
 }
 
 void UIManager::Start() {
@@ -66,6 +78,16 @@ void UIManager::Start() {
         Vec2 size = Canvas::ScreenSize();
         Canvasrect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
     }
+    Invoke("LateStart", kShopSetUpDelay);
+}
+
+void UIManager::LateStart() {
+    if (ShopPanel* shop = workerPanel.Get()) shop->InitShop();
+}
+
+void UIManager::OpenWorkerMenu(bool open) {
+    OnOpenPanel.Raise(open);
+    if (ShopPanel* shop = workerPanel.Get()) shop->Open(open);
 }
 
 void UIManager::Update() {

@@ -11,6 +11,11 @@
 //
 // The start screen's button binds "DeactiveStart". The C key adds 100 (a development
 // shortcut).
+//
+// It also links the worker shop: it sets up the worker station (Station) when it is
+// created and the shop's buttons (workerPanel) 0.05 s after it starts, by which time every
+// object of the scene has restored itself. The shop's close control binds "OpenWorkerMenu"
+// with false.
 #include <cstdint>
 #include <string>
 
@@ -20,7 +25,9 @@
 class Camera;
 class ClipPlayer;
 class Collectible_UI;
+class ShopPanel;
 class Text;
+class WorkerStation;
 
 class UIManager : public Behaviour {
     COFFEE_COMPONENT(UIManager, Behaviour)
@@ -44,6 +51,8 @@ class UIManager : public Behaviour {
     /// have not landed yet, and money promised through AddCashInFlight.
     int64_t CashInFlight = 0;
     static inline const std::string CashKey = "PlayerCashAmount";
+    Ref<ShopPanel> workerPanel;        ///< the worker shop; optional, with Station
+    Ref<WorkerStation> Station;        ///< where the shop opens; optional, with workerPanel
 
     int CashAmount() const { return CoinAmount; }
 
@@ -64,6 +73,10 @@ class UIManager : public Behaviour {
     // the start cash left on its pile once its collection began. The promiser takes it back
     // as each part is handed to CollectCash.
     void AddCashInFlight(int64_t amount) { CashInFlight += amount; }
+    // Sets up the shop's buttons (the delayed call "LateStart").
+    void LateStart();
+    // Tells the HUD's listeners, then slides the shop in (true) or out (false).
+    void OpenWorkerMenu(bool open);
 
     void Awake() override;
     void Start() override;
