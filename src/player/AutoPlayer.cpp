@@ -9,6 +9,12 @@
 #include "customers/Customer_Person.h"
 #include "customers/DriveThrough.h"
 #include "customers/Tip.h"
+#include "workers/ShopButton.h"
+#include "workers/ShopButton_WorkerSpawn.h"
+#include "workers/ShopPanel.h"
+#include "workers/WorkerStation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "customers/UIManager.h"
 #include "items/Item.h"
 #include "platform/app/Engine.h"
@@ -70,6 +76,10 @@ void AutoPlayer::Start() {
     script_ = std::make_shared<ScriptedInput>();
     Input::SetBackend(script_);
     home_ = PlayerPosition();
+    // The shop's close control: the button whose click closes the worker menu.
+    for (Button* b : World::FindObjectsOfType<Button>(true))
+        for (const MethodBinding& binding : b->onClick.bindings)
+            if (binding.method == "OpenWorkerMenu") closeButton_ = b;
     StartRoutine(Play());
 }
 
@@ -266,6 +276,36 @@ bool AutoPlayer::FindTip(Goal& g) {
     return tip != nullptr;
 }
 
+ShopButton* AutoPlayer::Affordable() {
+    ShopPanel* shop = ShopPanel::Instance.Get();
+    UIManager* wallet = UIManager::Instance.Get();
+    if (!shop || !wallet) return nullptr;
+    // Saving for the next area comes first: only what is left over above its price is spent.
+    int budget = wallet->CoinAmount;
+    World::FindObjectsOfType(areas_);
+    int cheapest = std::numeric_limits<int>::max();
+    for (CashArea* a : areas_)
+        if (!a->Closed && a->CalculateAmount > 0) cheapest = std::min(cheapest, a->CalculateAmount);
+    if (cheapest != std::numeric_limits<int>::max()) budget -= cheapest;
+    for (const Ref<ShopButton>& ref : shop->AllButtons) {
+        ShopButton* b = ref.Get();
+        if (!b || b->IsMaxed) continue;
+        // The first worker of each kind pays for itself soonest: it is hired as soon as it can be.
+        auto* hire = dynamic_cast<ShopButton_WorkerSpawn*>(b);
+        const bool first = hire && hire->WorkerIndex == 0;
+        if (b->Cost() <= (first ? wallet->CoinAmount : budget)) return b;
+    }
+    return nullptr;
+}
+
+bool AutoPlayer::FindShop(Goal& g) {
+    WorkerStation* station = WorkerStation::Instance.Get();
+    // The station's volume is off until the tutorial lets the player in.
+    if (!Shown(station) || !station->col || !station->col->Enabled() || !Affordable()) return false;
+    g = {Intent::Shop, VolumeCentre(*station), 0.35f, true, station};
+    return true;
+}
+
 bool AutoPlayer::CupsWanted() {
     if (CustomerManager* manager = CustomerManager::Instance.Get(); manager && manager->HasCustomer()) return true;
     DriveThrough* window = DriveThrough::Instance.Get();
@@ -275,7 +315,7 @@ bool AutoPlayer::CupsWanted() {
 
 AutoPlayer::Goal AutoPlayer::Choose() {
     Goal g;
-    if (FindPile(g) || FindTip(g) || FindPayment(g) || FindShelf(g) || FindCustomer(g) || FindUpgrade(g) ||
+    if (FindPile(g) || FindTip(g) || FindPayment(g) || FindShop(g) || FindShelf(g) || FindCustomer(g) || FindUpgrade(g) ||
         FindDelivery(g) ||
         FindPickUp(g, false))
         return g;
@@ -315,6 +355,11 @@ bool AutoPlayer::StillWorthStanding() const {
             auto* buy = static_cast<UpgradeArea*>(what);
             auto it = buy->RequiredItems_dict.find(ItemType::Cup);
             return it != buy->RequiredItems_dict.end() && it->second > 0 && player->ItemCount(ItemType::Cup) > 0;
+        }
+        case Intent::Shop: {
+            // Stand until the bar fills and the shop opens.
+            ShopPanel* shop = ShopPanel::Instance.Get();
+            return !(shop && shop->gameObject()->ActiveInHierarchy());
         }
         case Intent::CollectPile:
             return static_cast<CashStack*>(what)->IsDepleting();
@@ -388,9 +433,68 @@ Routine AutoPlayer::Stand() {
                           : goal_.intent == Intent::Shake      ? kTreeStand
                                                                : StandSeconds;
     const float started = Time::GameTime();
+    const int carried = Carried();
+    const int wallet = UIManager::Instance ? UIManager::Instance->CoinAmount : 0;
     // The first look comes after the areas have had their first wait.
     co_await Wait::Seconds(kStandCheck * 2);
     while (Time::GameTime() - started < longest && StillWorthStanding()) co_await Wait::Seconds(kStandCheck);
+    // Nothing changed hands: an area that finished a step lets go of whoever stands in it,
+    // and takes them on again only when they walk in anew.
+    const bool exchanged = Carried() != carried || (UIManager::Instance && UIManager::Instance->CoinAmount != wallet);
+    standIdle_ = !exchanged && goal_.intent != Intent::Shake && goal_.intent != Intent::CollectPile &&
+                 goal_.intent != Intent::Shop;
+}
+
+int AutoPlayer::Carried() const {
+    PlayerController* player = PlayerController::Instance.Get();
+    if (!player) return 0;
+    int n = 0;
+    for (ItemType t : EnumValues<ItemType>()) n += player->ItemCount(t);
+    return n;
+}
+
+Routine AutoPlayer::StepAway() {
+    // Two metres back toward the start, and the next look begins outside the area.
+    const Vec3 at = PlayerPosition();
+    Vec3 away = home_ - at;
+    away.y = 0;
+    away = away.SqrMagnitude() > 1e-4f ? away.Normalized() : Vec3(0, 0, -1);
+    script_->PointerDown(centre_);
+    co_await Wait::NextFrame();
+    const Vec3 target = at + away * 2.0f;
+    for (float t = 0; t < 1.0f && Flat(PlayerPosition(), target) > 0.3f; t += Time::DeltaTime()) {
+        script_->PointerMove(FingerFor(StickDirectionTo(target)));
+        co_await Wait::NextFrame();
+    }
+    script_->PointerUp(FingerFor(StickDirectionTo(target)));
+}
+
+Vec2 AutoPlayer::ScreenCentreOf(const Component* widget) {
+    auto* rect = widget ? widget->GetComponent<RectTransform>() : nullptr;
+    return rect ? rect->GetWorldRect().Center() : Vec2{};
+}
+
+Routine AutoPlayer::Shopping() {
+    ShopPanel* shop = ShopPanel::Instance.Get();
+    if (!shop || !shop->gameObject()->ActiveInHierarchy()) co_return;
+    co_await Wait::Seconds(0.5f);  // the panel pops up
+    // Everything the wallet can pay, one tap each, switching tabs by their buttons.
+    for (int guard = 0; guard < 32; ++guard) {
+        ShopButton* buy = Affordable();
+        if (!buy || !shop->gameObject()->ActiveInHierarchy()) break;
+        for (size_t i = 0; i < shop->Tabs.size(); ++i) {
+            GameObject* page = shop->Tabs[i].Panel.Get();
+            if (!page || !buy->transform()->IsChildOf(page->transform())) continue;
+            if (!page->ActiveSelf() && shop->Tabs[i].TabButton) {
+                script_->Tap(ScreenCentreOf(shop->Tabs[i].TabButton.Get()));
+                co_await Wait::Seconds(0.3f);
+            }
+        }
+        if (buy->BuyBtn) script_->Tap(ScreenCentreOf(buy->BuyBtn.Get()));
+        co_await Wait::Seconds(0.4f);
+    }
+    if (closeButton_) script_->Tap(ScreenCentreOf(closeButton_.Get()));
+    co_await Wait::Seconds(0.6f);
 }
 
 Routine AutoPlayer::Play() {
@@ -414,7 +518,10 @@ Routine AutoPlayer::Play() {
             script_->PointerUp(centre_);
         } else {
             co_await StartRoutine(WalkTo(goal_.point, goal_.reach));
+            standIdle_ = false;
             if (walkArrived_ && goal_.stand) co_await StartRoutine(Stand());
+            if (standIdle_) co_await StartRoutine(StepAway());
+            if (walkArrived_ && goal_.intent == Intent::Shop) co_await StartRoutine(Shopping());
             if (walkArrived_ && goal_.intent == Intent::Deliver) ++loadsSinceUpgrade_;
             if (walkArrived_ && goal_.intent == Intent::Upgrade) loadsSinceUpgrade_ = 0;
         }

@@ -8,7 +8,9 @@
 // What it does, most urgent first:
 //   1. walk into a cash pile that holds notes (the start cash, the customers' piles) and pick
 //      up a tip lying on the floor;
-//   2. pay a cash area it can afford in full;
+//   2. pay a cash area it can afford in full; stand at the worker station to open the shop
+//      when it can pay a hire or an upgrade there and still keep the price of the next area,
+//      tap what it can pay and close the shop;
 //   3. bring the cups it carries to the drive-through's shelf while a car waits at the window,
 //      else to a seated customer waiting for them;
 //   4. pay beans into a machine's upgrade area once that machine's intake is half full, and
@@ -31,6 +33,8 @@ class CashArea;
 class CashStack;
 class Customer_Person;
 class Tip;
+class ShopButton;
+class Button;
 class Container;
 class Factory;
 class Item;
@@ -52,7 +56,7 @@ class AutoPlayer : public Behaviour {
     void Start() override;
 
     /// What the bot wants to do now; the end-to-end tests read it to follow the play.
-    enum class Intent { None, CollectPile, Tip, Pay, Serve, Deliver, Upgrade, Pick, Shake, Wander };
+    enum class Intent { None, CollectPile, Tip, Pay, Shop, Serve, Deliver, Upgrade, Pick, Shake, Wander };
     struct Goal {
         Intent intent = Intent::None;
         Vec3 point;          ///< where to go, world metres
@@ -68,6 +72,10 @@ private:
     // Drags along the planned walk to `target`; walkArrived_ says whether it got there.
     Routine WalkTo(Vec3 target, float reach);
     Routine Stand();
+    // Out of an area that stopped taking from the player, so walking in again engages it.
+    Routine StepAway();
+    // Items the player holds, of every kind.
+    int Carried() const;
     bool StillWorthStanding() const;
     // The stick direction that runs the player toward `world`.
     Vec2 StickDirectionTo(Vec3 world) const;
@@ -82,6 +90,13 @@ private:
     bool FindTree(Goal& g);
     bool FindCustomer(Goal& g);
     bool FindShelf(Goal& g);
+    bool FindShop(Goal& g);
+    // A shop button the wallet can pay now: the first worker of each kind whenever it can,
+    // anything else only while it keeps the price of the next area; or nullptr.
+    ShopButton* Affordable();
+    // In the open shop: taps every purchase the wallet can pay, then the close control.
+    Routine Shopping();
+    static Vec2 ScreenCentreOf(const Component* widget);
     bool FindTip(Goal& g);
     // Somebody takes cups now: a seated customer, the drive-through's shelf, a stalled machine.
     bool CupsWanted();
@@ -109,6 +124,8 @@ private:
     std::vector<Tree*> trees_;
     std::vector<Customer_Person*> waiting_;
     std::vector<Tip*> tips_;
+    Ref<Button> closeButton_;
     bool walkArrived_ = false;
-    int loadsSinceUpgrade_ = 0;  // loads unloaded into intakes since the last upgrade
+    int loadsSinceUpgrade_ = 0;
+    bool standIdle_ = false;     // nothing changed hands in the last stand  // loads unloaded into intakes since the last upgrade
 };
