@@ -42,7 +42,8 @@ void TutorialManager::Reflect(TypeBuilder<TutorialManager>& t) {
 
 void TutorialManager::Awake() {
     HidePointers();
-    if (LineRenderer* line = ArrowLine.Get(); line && line->PositionCount() < 2) line->SetPositionCount(2);
+    // Two ends, the step and the player; points left over in level data would draw on.
+    if (LineRenderer* line = ArrowLine.Get(); line && line->PositionCount() != 2) line->SetPositionCount(2);
     if (!ShowTutorial || Prefs::GetBool(TUTORIALKEY, false)) {
         TurnOff();
         return;
@@ -117,6 +118,7 @@ void TutorialManager::Target() {
 }
 
 void TutorialManager::StepStarted() {
+    if (CurrentStepIndex >= int(TutorialSteps.size())) return;
     ITutorialTarget* step = TutorialSteps[size_t(CurrentStepIndex)].Get();
     if (!step) return;
     step->OnTutorialStart.Remove(this, &TutorialManager::StepStarted);

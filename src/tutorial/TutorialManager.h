@@ -75,10 +75,10 @@ private:
 // areas have unlocked their targets before a step looks at them.
 //
 // Targeting subscribes to the step's start before asking it, so a step that can begin at
-// once does so inside the call. Steps 5 to 11 of a sequence run inside the raising step's
-// own call: a step that is done at once (bought in an earlier run, or paid before its turn)
-// hands over to the next before its call returns, so a run of such steps is passed in one
-// frame.
+// once does so inside the call. Everything from a step's completion to the next step being
+// asked (and perhaps begun) runs inside the completing step's own raise: a step that is done
+// at once (bought in an earlier run, or paid before its turn) hands over to the next before
+// its call returns, so a run of such steps is passed in one frame.
 //
 // Progress: "StepKey" is written after every finished step, so a restart resumes at the
 // first unfinished step and prepares only the steps from there on; finished steps keep
