@@ -9,6 +9,7 @@
 #include "platform/core/Random.h"
 #include "platform/data/Reflection.h"
 #include "spending/SpendChecks.h"
+#include "tutorial/Customer_Person_Tutorial.h"
 #include "tutorial/TutorialManager.h"
 
 namespace {

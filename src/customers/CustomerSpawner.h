@@ -18,6 +18,7 @@
 
 class CustomerManager;
 class Customer_Person;
+class Customer_Person_Tutorial;
 
 class CustomerSpawner : public Behaviour {
     COFFEE_COMPONENT(CustomerSpawner, Behaviour)
@@ -26,7 +27,7 @@ class CustomerSpawner : public Behaviour {
     static inline Ref<CustomerSpawner> Instance;
 
     Ref<Customer_Person> CustomerPrefab;    ///< the ordinary customer's template
-    Ref<Customer_Person> TutorialCustomer;  ///< placed in the level: the first customer while the tutorial runs
+    Ref<Customer_Person_Tutorial> TutorialCustomer;  ///< placed in the level: the first customer while the tutorial runs
     Ref<Customer_Person> VIPPrefab;         ///< the VIP's template; needed whenever the chance curve exceeds 0
     Curve VIPChanceCurve;                   ///< ordinary customers since the last VIP -> VIP chance, percent
     Ref<Transform> CustomerSpawnPoint;      ///< customers appear at its origin and wait there

@@ -10,6 +10,7 @@
 #include "platform/data/Reflection.h"
 #include "platform/render/ParticleEffect.h"
 #include "spending/SpendChecks.h"
+#include "tutorial/Customer_Person_Tutorial.h"
 
 namespace {
 // Seconds between two seats popping in, and before the first.
@@ -18,11 +19,12 @@ constexpr float kSeatPopStep = 0.1f;
 // The kinds the customers of the file's spawners order.
 std::set<ItemType> OrderedKinds(const ReadContext& ctx) {
     std::set<ItemType> kinds;
-    for (CustomerSpawner* spawner : ctx.ComponentsInFile<CustomerSpawner>())
-        for (Customer_Person* c :
-             {spawner->CustomerPrefab.Get(), spawner->VIPPrefab.Get(), spawner->TutorialCustomer.Get()})
+    for (CustomerSpawner* spawner : ctx.ComponentsInFile<CustomerSpawner>()) {
+        Customer_Person* scripted = spawner->TutorialCustomer.Get();
+        for (Customer_Person* c : {spawner->CustomerPrefab.Get(), spawner->VIPPrefab.Get(), scripted})
             if (c)
                 for (const RequiredItem& r : c->Items) kinds.insert(r.Type);
+    }
     return kinds;
 }
 }  // namespace

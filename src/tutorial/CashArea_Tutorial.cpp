@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "customers/CustomerSpawner.h"
-#include "customers/Customer_Person.h"
 #include "customers/UIManager.h"
 #include "platform/data/Reflection.h"
 #include "platform/prefs/Prefs.h"
 #include "player/CameraFocusManager.h"
+#include "tutorial/Customer_Person_Tutorial.h"
 #include "tutorial/TutorialManager.h"
 
 REGISTER_COMPONENT(CashArea_Tutorial)
@@ -35,21 +35,46 @@ bool CashArea_Tutorial::HasShownCustomer() const { return Prefs::GetInt(Customer
 
 void CashArea_Tutorial::TutorialPrepare() { gameObject()->SetActive(false); }
 
+void CashArea_Tutorial::Start() {
+    CashArea::Start();
+    started_ = true;
+}
+
+int CashArea_Tutorial::Owed() const {
+    if (Closed) return 0;
+    // Hidden until its turn, it may not have started: then only the store knows. Once it
+    // has, the live count does (bites paid since the last save are not stored yet).
+    if (started_) return CalculateAmount;
+    const std::string key = Key();
+    return key.empty() ? CashAmount : Prefs::GetInt(key, CashAmount);
+}
+
 void CashArea_Tutorial::OnTutorialTargeted() {
-    if (CameraFocus)
+    waiting_ = true;
+    if (CameraFocus && Owed() > 0)
         if (CameraFocusManager* focus = CameraFocusManager::Instance.Get()) focus->SetTemporaryFocus(transform());
-    // Read from the store: the area may not have started yet (it was hidden before its turn).
-    const int owed = Prefs::GetInt(Key(), CashAmount);
-    if (owed <= 0) {
-        // Paid before its turn: the step is over as soon as it begins.
+    CheckCash();
+}
+
+void CashArea_Tutorial::CheckCash() {
+    if (!waiting_) return;
+    const int owed = Owed();
+    NeededCash = std::min(OverrideCashTutorial ? OverrideAmount : CashAmount, std::max(owed, 0));
+    // Paid off before its turn (in bites, or in an earlier run): done as soon as it begins.
+    // An area that never started shows itself, so that it starts, finds itself paid and
+    // restores what it sold.
+    if (owed <= 0 && (Closed || !started_)) {
+        StopWaiting();
+        if (!started_) gameObject()->SetActive(true);
         OnTutorialStart.Raise();
         OnTutorialComplete.Raise();
         return;
     }
-    NeededCash = std::min(OverrideCashTutorial ? OverrideAmount : CashAmount, owed);
     UIManager* wallet = UIManager::Instance.Get();
     if (wallet && wallet->HasCash(NeededCash)) {
-        Begin();
+        StopWaiting();
+        gameObject()->SetActive(true);
+        OnTutorialStart.Raise();
         return;
     }
     if (!listening_) {
@@ -58,23 +83,24 @@ void CashArea_Tutorial::OnTutorialTargeted() {
     }
 }
 
-void CashArea_Tutorial::CheckCash() {
-    UIManager* wallet = UIManager::Instance.Get();
-    if (!wallet || !wallet->HasCash(NeededCash)) return;
+void CashArea_Tutorial::StopWaiting() {
+    waiting_ = false;
+    if (!listening_) return;
     UIManager::OnCashUpdate.Remove(this, &CashArea_Tutorial::CheckCash);
     listening_ = false;
-    Begin();
-}
-
-void CashArea_Tutorial::Begin() {
-    gameObject()->SetActive(true);
-    OnTutorialStart.Raise();
 }
 
 void CashArea_Tutorial::Finished() {
     const bool wasOpen = !Closed;
     CashArea::Finished();
-    if (wasOpen) OnTutorialComplete.Raise();
+    if (!wasOpen) return;
+    // Paid off while its step still waited for cash (the area was shown by the one before
+    // it): the step begins and is done in one go.
+    if (waiting_) {
+        StopWaiting();
+        OnTutorialStart.Raise();
+    }
+    OnTutorialComplete.Raise();
 }
 
 void CashArea_Tutorial::UnlockAreas() {

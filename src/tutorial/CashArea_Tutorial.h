@@ -35,14 +35,21 @@ class CashArea_Tutorial : public CashArea, public ITutorialTarget {
     // done at once.
     void OnTutorialTargeted() override;
 
+    void Start() override;
     void Finished() override;
     void UnlockAreas() override;
     // The delayed call "SetFocus": the camera shows the first customer, once per level.
     void SetFocus();
 
 private:
+    // Targeted: begins when the wallet holds what is needed; looked at again at every change
+    // of the wallet, with what is owed by then.
     void CheckCash();
-    void Begin();
+    void StopWaiting();
+    // What is still to pay, notes in the air counted as paid.
+    int Owed() const;
     bool HasShownCustomer() const;
-    bool listening_ = false;
+    bool waiting_ = false;    // targeted, not begun yet
+    bool listening_ = false;  // CheckCash is on the wallet's OnCashUpdate
+    bool started_ = false;
 };

@@ -6,11 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/data/Reflection.h"
 #include "platform/prefs/Prefs.h"
-
-namespace {
-// Metres the marker is wider and deeper than the pile: half a metre on every side.
-constexpr float kMarkerMargin = 1.0f;
-}  // namespace
+#include "tutorial/MarkerArea.h"
 
 REGISTER_COMPONENT(StartCashStack)
 void StartCashStack::Reflect(TypeBuilder<StartCashStack>& t) {
@@ -30,9 +26,7 @@ void StartCashStack::Reflect(TypeBuilder<StartCashStack>& t) {
 
 bool StartCashStack::HasSpawned() const { return Prefs::GetBool(Key, false); }
 
-Vec2 StartCashStack::PointerAreaSize() const {
-    return {kMarkerMargin + Size.x * float(CellsCount.x), kMarkerMargin + Size.z * float(CellsCount.z)};
-}
+Vec2 StartCashStack::PointerAreaSize() const { return tutorial_marker::AroundFootprint(Size, CellsCount); }
 
 void StartCashStack::Start() {
     if (HasSpawned()) {

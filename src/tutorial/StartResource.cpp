@@ -5,6 +5,7 @@
 #include "platform/data/Reflection.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Prefs.h"
+#include "tutorial/MarkerArea.h"
 
 REGISTER_COMPONENT(StartResource)
 void StartResource::Reflect(TypeBuilder<StartResource>& t) {
@@ -56,11 +57,17 @@ Vec3 StartResource::FootprintCentre() const {
            Vec3(Size.x * float(Cells.x) * 0.5f, 0.0f, -Size.z * float(Cells.z) * 0.5f);
 }
 
-Vec2 StartResource::PointerAreaSize() const {
-    return {1 + Size.x * float(Cells.x), 1 + Size.z * float(Cells.z)};
+Vec2 StartResource::PointerAreaSize() const { return tutorial_marker::AroundFootprint(Size, Cells); }
+
+int StartResource::Lying() const {
+    // Before its machine is set up in this scene only the store knows what is left.
+    if (!initiated_) return SaveKey().empty() ? 0 : Prefs::GetInt(SaveKey(), 0);
+    return MaxIndex - SpaceCount();
 }
 
 void StartResource::OnTutorialTargeted() {
     Center = FootprintCentre();
     OnTutorialStart.Raise();
+    // Laid out once and taken up since (in this run or an earlier one): nothing is left to pick.
+    if (HasSpawned() && Lying() == 0) OnTutorialComplete.Raise();
 }

@@ -5,7 +5,8 @@
 // back the items still lying there. With Debug it fills itself at start and at every
 // activation, ignoring the flag.
 //
-// As a tutorial step it points at the pile and completes when an item is taken from it.
+// As a tutorial step it points at the pile and completes when an item is taken from it; a
+// pile laid out and emptied before its turn is done at once.
 //
 //   {"type": "StartResource", "TargetItem": {"template": "Bean_brown"}, "Cells": [4, 1, 2],
 //    "Size": [0.35, 0.3, 0.35], "StartPoint": [-0.7, 0, 0.35], "SpawnCount": 8}
@@ -27,7 +28,7 @@ class StartResource : public ItemSpawner_grid, public ITutorialTarget {
     void ItemPicked(Item* item) override;
 
     Vec3 BasePoint() const override { return Center; }
-    // The footprint and half a unit all round.
+    // The footprint and half a metre all round.
     Vec2 PointerAreaSize() const override;
     void OnTutorialTargeted() override;
     void TutorialPrepare() override {}
@@ -38,6 +39,8 @@ private:
     std::string Key() const;
     bool HasSpawned() const;
     Vec3 FootprintCentre() const;
+    // Items of the pile still lying in their cells.
+    int Lying() const;
 
     bool initiated_ = false;  // Initiate restores saved items: once per scene
 };

@@ -41,6 +41,7 @@
 #include "platform/ui/Text.h"
 #include "spending/UpgradeArea.h"
 #include "stations/Container_PreDefiend.h"
+#include "tutorial/Customer_Person_Tutorial.h"
 #include "tutorial/TutorialManager.h"
 #include "ui/Resource_Tab.h"
 
@@ -251,15 +252,17 @@ protected:
 
     // A walking customer's template as level data builds one: agent, animator and customer
     // on the root; the body with its renderer; the hidden buy area and, beside it, the point
-    // its items (and the drink) fly to.
-    Customer_Person* MakeCustomerTemplate(const CustomerPlan& plan = {}) {
+    // its items (and the drink) fly to. T is the customer's class (the scripted first
+    // customer is a Customer_Person_Tutorial).
+    template <class T = Customer_Person>
+    T* MakeCustomerTemplate(const CustomerPlan& plan = {}) {
         GameObject* go = GameObject::CreateDetached(plan.name);
         templates.push_back(go);
         auto* agent = go->AddComponent<NavAgent>();
         agent->radius = 0.3f;
         agent->stoppingDistance = 0.1f;
         agent->acceleration = 20;
-        auto* person = go->AddComponent<Customer_Person>();
+        auto* person = go->AddComponent<T>();
         go->AddComponent<Animator>()->controller = WalkerController();
         person->Anim = go->GetComponent<Animator>();
         person->Items = plan.order;

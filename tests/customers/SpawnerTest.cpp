@@ -120,10 +120,10 @@ TEST_F(SpawnerTest, TheChanceCurveDecidesTheVipsAndRestartsAfterEachOne) {
 
 TEST_F(SpawnerTest, WhileTheTutorialRunsItsOwnCustomerComesFirst) {
     // The scripted customer is placed in the level, switched off until the flow starts.
-    Customer_Person* scripted = MakeCustomerTemplate({"Scripted"});
+    auto* scripted = MakeCustomerTemplate<Customer_Person_Tutorial>({"Scripted"});
     GameObject* placed = Instantiate(scripted->gameObject(), spawnPoint);
     placed->SetActive(false);
-    spawner->TutorialCustomer = placed->GetComponent<Customer_Person>();
+    spawner->TutorialCustomer = placed->GetComponent<Customer_Person_Tutorial>();
     spawner->SpawnRate = {5, 5};
     MakeTable({{0, 0, 4}, 1, false});
     Bake();

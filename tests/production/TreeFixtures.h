@@ -138,8 +138,9 @@ protected:
     }
 
     // Wired up inactive and then switched on, as the loader places a tree: dormant, its
-    // graphics hidden, until something activates it.
-    Tree* MakeTree(const TreeShape& shape = {}) {
+    // graphics hidden, until something activates it. T is the tree's class.
+    template <class T = Tree>
+    T* MakeTree(const TreeShape& shape = {}) {
         GameObject* root = GameObject::Create(shape.name);
         root->SetActive(false);
         root->SetTag(shape.tag);
@@ -171,7 +172,7 @@ protected:
         auto* leaves = GameObject::Create("Leaves", root->transform())->AddComponent<ParticleEffect>();
         leaves->playOnEnable = false;
 
-        auto* tree = root->AddComponent<Tree>();
+        auto* tree = root->AddComponent<T>();
         tree->Renderer = look;
         tree->TextureOffset = shape.offset;
         tree->NoiseSpeed = shape.noiseSpeed;

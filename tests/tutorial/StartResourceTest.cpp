@@ -119,6 +119,42 @@ TEST_F(StartResourceTest, AsATutorialStepItPointsAtThePilesMiddleAndCompletesOnA
     EXPECT_EQ(steps->completed, 1);
 }
 
+TEST_F(StartResourceTest, APileTakenUpBeforeItsTurnIsDoneAtOnce) {
+    struct Case {
+        const char* what;
+        bool laidBefore;  // laid in an earlier run, with `left` items saved
+        int left;         // -1: not laid before
+        bool activate;    // its machine is set up in this run before the step
+        int takeNow;      // items taken in this run before the step
+        bool done;
+    } cases[] = {
+        {"all eight taken in this run", false, -1, true, 8, true},
+        {"emptied in an earlier run, the machine set up again", true, 0, true, 0, true},
+        {"emptied in an earlier run, the machine not set up yet", true, 0, false, 0, true},
+        {"three still lying there", false, -1, true, 5, false},
+        {"two left from an earlier run, not set up yet", true, 2, false, 0, false},
+        {"never laid out: the machine is not bought yet", false, -1, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetEngine();
+        Prefs::UseMemory();
+        if (c.laidBefore) {
+            Prefs::SetBool(kPileKey, true);
+            Prefs::SetInt(kSpawnerGuid, c.left);
+        }
+        StartResource* pile = Pile();
+        if (c.activate) pile->Activate();
+        for (int i = 0; i < c.takeNow; ++i) TakeOne(pile);
+        auto* steps = GameObject::Create("Tutorial")->AddComponent<StepLog>();
+        pile->OnTutorialStart.Add(steps, &StepLog::Started);
+        pile->OnTutorialComplete.Add(steps, &StepLog::Completed);
+        pile->OnTutorialTargeted();
+        EXPECT_EQ(steps->started, 1);
+        EXPECT_EQ(steps->completed, c.done ? 1 : 0);
+    }
+}
+
 class StartResourceLevelTest : public EngineTest, public LevelFolder {
 protected:
     void SetUp() override {
