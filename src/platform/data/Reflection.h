@@ -166,6 +166,7 @@ public:
     bool isComponent = false;
     bool isAsset = false;
     bool needsGuid = false;            // the object it sits on must carry a "guid"
+    std::string sourceFile;            // the source that registered the class (tools tell modules apart by it)
     // Extra checks once the whole file is read (links that need a method, ...).
     std::function<void(Object*, ReadContext&)> validate;
 
@@ -274,9 +275,10 @@ private:
 
 namespace reflect_detail {
 template <class T>
-TypeInfo* Build(const char* name, bool isAsset) {
+TypeInfo* Build(const char* name, bool isAsset, const char* sourceFile) {
     auto* info = new TypeInfo();
     info->name = name;
+    info->sourceFile = sourceFile;
     if constexpr (!std::is_same_v<typename T::Super, T>) info->base = &T::Super::StaticType();
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
         info->create = [] { return static_cast<Object*>(new T()); };
@@ -292,7 +294,7 @@ TypeInfo* Build(const char* name, bool isAsset) {
 
 #define COFFEE_REGISTER_TYPE(T, isAsset)                                            \
     const TypeInfo& T::StaticType() {                                               \
-        static TypeInfo* info = reflect_detail::Build<T>(#T, isAsset);              \
+        static TypeInfo* info = reflect_detail::Build<T>(#T, isAsset, __FILE__);              \
         return *info;                                                               \
     }                                                                               \
     const TypeInfo& T::GetTypeInfo() const { return StaticType(); }                        \
