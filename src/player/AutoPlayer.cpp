@@ -10,6 +10,9 @@
 #include "customers/DriveThrough.h"
 #include "customers/Tip.h"
 #include "workers/ShopButton.h"
+#include "tutorial/TutorialManager.h"
+#include "tutorial/Tree_Tutorial.h"
+#include "platform/render/SpriteRenderer.h"
 #include "workers/ShopButton_WorkerSpawn.h"
 #include "workers/ShopPanel.h"
 #include "workers/WorkerStation.h"
@@ -306,6 +309,31 @@ bool AutoPlayer::FindShop(Goal& g) {
     return true;
 }
 
+bool AutoPlayer::FindTutorial(Goal& g) {
+    if (!TutorialManager::IsInTutorial) return false;
+    if (!tutorial_) tutorial_ = World::FindObjectOfType<TutorialManager>();
+    TutorialManager* manager = tutorial_.Get();
+    // Only a pointer on show says where to go; while a step waits (for cash), play on.
+    SpriteRenderer* marker = manager ? manager->AreaObject.Get() : nullptr;
+    auto* step = manager ? dynamic_cast<Component*>(manager->CurrentStep.Get()) : nullptr;
+    if (!marker || !step || !marker->gameObject()->ActiveInHierarchy()) return false;
+    Vec3 at = marker->transform()->Position();
+    Intent intent = Intent::Tutorial;
+    // A step that takes items from the player: without them, playing on fetches them first.
+    PlayerController* player = PlayerController::Instance.Get();
+    if (auto* intake = dynamic_cast<Container*>(step); intake && player && player->ItemCount(intake->Type) == 0)
+        return false;
+    if (dynamic_cast<Customer_Person*>(step) && player && player->ItemCount(ItemType::Cup) == 0) return false;
+    if (dynamic_cast<Tree_Tutorial*>(step)) {
+        // The marker sits on the trunk: stand beside it, inside the crown's reach.
+        at = step->transform()->Position() + Vec3(0, 0, -kTreeOffset);
+    } else if (dynamic_cast<WorkerStation*>(step)) {
+        intent = Intent::Shop;  // open the shop, then close it
+    }
+    g = {intent, at, 0.35f, true, step};
+    return true;
+}
+
 bool AutoPlayer::CupsWanted() {
     if (CustomerManager* manager = CustomerManager::Instance.Get(); manager && manager->HasCustomer()) return true;
     DriveThrough* window = DriveThrough::Instance.Get();
@@ -315,6 +343,7 @@ bool AutoPlayer::CupsWanted() {
 
 AutoPlayer::Goal AutoPlayer::Choose() {
     Goal g;
+    if (FindTutorial(g)) return g;
     if (FindPile(g) || FindTip(g) || FindPayment(g) || FindShop(g) || FindShelf(g) || FindCustomer(g) || FindUpgrade(g) ||
         FindDelivery(g) ||
         FindPickUp(g, false))
@@ -355,6 +384,11 @@ bool AutoPlayer::StillWorthStanding() const {
             auto* buy = static_cast<UpgradeArea*>(what);
             auto it = buy->RequiredItems_dict.find(ItemType::Cup);
             return it != buy->RequiredItems_dict.end() && it->second > 0 && player->ItemCount(ItemType::Cup) > 0;
+        }
+        case Intent::Tutorial: {
+            // Until the step is done (the pointer moves on).
+            TutorialManager* manager = tutorial_.Get();
+            return manager && dynamic_cast<Component*>(manager->CurrentStep.Get()) == what;
         }
         case Intent::Shop: {
             // Stand until the bar fills and the shop opens.

@@ -6,6 +6,8 @@
 // It reads the game's state to choose; it never changes it. It does nothing in a normal run.
 //
 // What it does, most urgent first:
+//   0. while the tutorial shows its pointer, go where it points and do what that step asks
+//      (stand in the area, by the tree, at the station until the shop opens, then close it);
 //   1. walk into a cash pile that holds notes (the start cash, the customers' piles) and pick
 //      up a tip lying on the floor;
 //   2. pay a cash area it can afford in full; stand at the worker station to open the shop
@@ -34,6 +36,7 @@ class CashStack;
 class Customer_Person;
 class Tip;
 class ShopButton;
+class TutorialManager;
 class Button;
 class Container;
 class Factory;
@@ -56,7 +59,7 @@ class AutoPlayer : public Behaviour {
     void Start() override;
 
     /// What the bot wants to do now; the end-to-end tests read it to follow the play.
-    enum class Intent { None, CollectPile, Tip, Pay, Shop, Serve, Deliver, Upgrade, Pick, Shake, Wander };
+    enum class Intent { None, Tutorial, CollectPile, Tip, Pay, Shop, Serve, Deliver, Upgrade, Pick, Shake, Wander };
     struct Goal {
         Intent intent = Intent::None;
         Vec3 point;          ///< where to go, world metres
@@ -91,6 +94,8 @@ private:
     bool FindCustomer(Goal& g);
     bool FindShelf(Goal& g);
     bool FindShop(Goal& g);
+    // While the tutorial shows its pointer: go where it points and do what the step asks.
+    bool FindTutorial(Goal& g);
     // A shop button the wallet can pay now: the first worker of each kind whenever it can,
     // anything else only while it keeps the price of the next area; or nullptr.
     ShopButton* Affordable();
@@ -125,6 +130,7 @@ private:
     std::vector<Customer_Person*> waiting_;
     std::vector<Tip*> tips_;
     Ref<Button> closeButton_;
+    Ref<TutorialManager> tutorial_;
     bool walkArrived_ = false;
     int loadsSinceUpgrade_ = 0;
     bool standIdle_ = false;     // nothing changed hands in the last stand  // loads unloaded into intakes since the last upgrade

@@ -97,6 +97,7 @@ bool SpendArea::HasBuilt() const {
 void SpendArea::BuildRequired(const std::vector<RequiredItem>& items) {
     // Filled in place: the panel keeps a pointer to this very map.
     RequiredItems_dict.clear();
+    inFlight_.clear();
     const bool saved = saveMode != SaveMode::None;
     const std::string key = saved ? SaveKey() : std::string();
     for (int i = 0; i < EnumCount<ItemType>(); ++i) {
@@ -184,10 +185,17 @@ Routine SpendArea::DepleteItems(Ref<IItemContainer> carrier, Delegate<> DepleteC
         const ItemType type = ItemType(t);
         auto wanted = RequiredItems_dict.find(type);
         if (wanted == RequiredItems_dict.end() || !carrier || !carrier->HasItemType(type)) continue;
-        const int n = std::min(carrier->ItemCount(type), wanted->second);
-        for (int i = 0; i < n; ++i) {
+        // Items already on their way count as given: a pull that starts while earlier ones are
+        // still flying (the carrier stepped out and in again) takes only what is missing, so no
+        // item is taken only to vanish as surplus.
+        while (wanted->second - inFlight_[type] > 0) {
+            // Counted before it leaves: an item with no flight time lands inside Send.
+            ++inFlight_[type];
             // Another station engaged with the same carrier may have taken some meanwhile.
-            if (!Send(carrier.Get(), type, counted)) break;
+            if (!Send(carrier.Get(), type, counted)) {
+                --inFlight_[type];
+                break;
+            }
             co_await DepleteWait;
         }
     }
@@ -229,6 +237,7 @@ void SpendArea::onItemReach(Item* item) {
     if (item->OnArrive == self) item->OnArrive = {};
     const ItemType type = item->Type;
     item->gameObject()->SetActive(false);
+    if (inFlight_[type] > 0) --inFlight_[type];
     if (!StillRequired(type)) return;  // surplus of an overlapping pull
 
     const int left = --RequiredItems_dict[type];

@@ -109,6 +109,7 @@ private:
     void Disengage(size_t index);
 
     bool created_ = false;
+    std::map<ItemType, int> inFlight_;  // items sent toward the price that have not landed yet
 };
 
 // Notes.
@@ -118,10 +119,12 @@ private:
 // pull that claimed the flag clears it, when it ends, is stopped, or dies with its area
 // (hidden, destroyed): a pull still waiting for its turn never frees another area's claim.
 //
-// Counting: the number to take is read once per type when the pull reaches it, and items in
-// flight count only when they land, so overlapping pulls can send more than is wanted. An
-// arrival counts only while its type is still wanted; the rest just go back to their pool.
-// So the area finishes once per arming, on the arrival that meets the price.
+// Counting: an item counts toward the price when it lands, but one on its way is not taken
+// twice: a pull takes only what is still wanted minus what is already flying in, so a carrier
+// that steps out and in again gives no item that would vanish as surplus. An arrival counts
+// only while its type is still wanted (two areas pulling from one carrier at once can still
+// overshoot); the rest just go back to their pool. So the area finishes once per arming, on
+// the arrival that meets the price.
 //
 // Engagement counts the carrier's volumes inside ours, as containers do. An inactive area
 // hears no exits, so OnDisable lets go of everyone; carriers still inside engage again when

@@ -31,7 +31,7 @@ TEST_F(ShopProductionTest, TheAutomaticPlayerBuildsAndRunsTheProductionChain) {
     EXPECT_EQ(Wallet(), 0);
 
     // The start cash reaches the wallet note by note.
-    EXPECT_GE(Until([&] { return Wallet() == 40 || machineArea->CalculateAmount < 20; }, 20), 0);
+    EXPECT_GE(Until([&] { return Wallet() == 40 || machineArea->Closed; }, 20), 0);
     EXPECT_TRUE(Prefs::GetBool("StartCash"));
 
     // Each area is paid off, shows what it sold and the next area.
@@ -41,9 +41,9 @@ TEST_F(ShopProductionTest, TheAutomaticPlayerBuildsAndRunsTheProductionChain) {
     EXPECT_GE(Until([&] { return tableArea->Closed; }, 30), 0);
     EXPECT_EQ(Wallet(), 0);  // 40 = 20 + 20: the rest comes from the customers
     EXPECT_TRUE(gardenArea->gameObject()->ActiveInHierarchy());
-    EXPECT_GE(Until([&] { return gardenArea->Closed; }, 120), 0);
+    EXPECT_GE(Until([&] { return gardenArea->Closed; }, 240), 0);
     EXPECT_TRUE(Shown("BeanGarden1"));
-    EXPECT_GE(Until([&] { return roasterArea->Closed; }, 120), 0);
+    EXPECT_GE(Until([&] { return roasterArea->Closed; }, 240), 0);
     EXPECT_TRUE(roaster->gameObject()->ActiveInHierarchy());
 
     // Trees are shaken: the player gets red beans, the roaster takes them in and sends out
@@ -86,8 +86,9 @@ TEST_F(ShopProductionTest, AGameQuitInTheMiddleOfAPaymentResumesItWhereItWas) {
     CashArea* area = Area("CoffeeMachineArea");
     ASSERT_NE(area, nullptr);
     // Quit the moment some, but not all, of the price has left the wallet (a small price
-    // pays in half a second).
-    for (int frame = 0; frame < Seconds(30) && area->CalculateAmount >= 16; ++frame) Frames(1);
+    // pays in half a second). The area waits hidden for its turn in the tutorial.
+    auto paying = [&] { return area->gameObject()->ActiveInHierarchy() && area->CalculateAmount > 0 && area->CalculateAmount < 16; };
+    for (int frame = 0; frame < Seconds(30) && !paying(); ++frame) Frames(1);
     const int owed = area->CalculateAmount;
     const int wallet = Wallet();
     ASSERT_GT(owed, 0);
@@ -102,7 +103,6 @@ TEST_F(ShopProductionTest, AGameQuitInTheMiddleOfAPaymentResumesItWhereItWas) {
     EXPECT_EQ(area->CalculateAmount, owed);
     EXPECT_EQ(area->CurrentAmount, owed);
     EXPECT_FALSE(area->Closed);
-    EXPECT_TRUE(area->gameObject()->ActiveSelf());
     EXPECT_EQ(Wallet(), wallet);
     // Played on, the area takes exactly what was still owed.
     ASSERT_GE(Until([&] { return area->Closed; }, 30), 0);

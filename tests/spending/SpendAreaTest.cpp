@@ -90,6 +90,26 @@ TEST_F(SpendAreaTest, TouchingStopsThePullAtOnceAndItemsInFlightStillCount) {
     EXPECT_TRUE(area->IsEngaged(player));  // stopping is not leaving
 }
 
+TEST_F(SpendAreaTest, ACarrierThatStopsAndStartsAgainGivesOnlyWhatIsStillMissing) {
+    SoldLog* sold = MakeSold();
+    BuildArea* area = MakeArea<BuildArea>({0, 0, 0}, sold);
+    area->RequiredItems = {{ItemType::Bean_red, 2}};
+    Place(area);
+    StationCarrier* player = MakeCarrier({0, 0, 0}, 10, true);
+    Load(player, beanTmpl, 5);
+    Frames(3);
+    player->CallDepleteCallBack(true);
+    Frames(7);  // one bean is on its way (its flight takes 12 frames)
+    ASSERT_EQ(player->ItemCount(ItemType::Bean_red), 4);
+    // A touch and a lift before it lands: the new pull counts the bean already flying in.
+    player->CallDepleteCallBack(false);
+    player->CallDepleteCallBack(true);
+    Frames(60);
+    EXPECT_EQ(player->ItemCount(ItemType::Bean_red), 3);  // the price and no more
+    EXPECT_EQ(sold->calls, (Calls{"Unlock(false)", "JustUnlocked"}));
+    EXPECT_EQ(Wanted(area, ItemType::Bean_red), 0);
+}
+
 TEST_F(SpendAreaTest, ARepeatedStartKeepsTheRunningPullAndItsRhythm) {
     BuildArea* area = PlaceBuildArea({0, 0, 0}, MakeSold(), {{ItemType::Bean_red, 5}});
     StationCarrier* worker = MakeCarrier({0, 0, 0});
@@ -355,14 +375,15 @@ TEST_F(SpendAreaTest, ABuildAreaSavedAsBuiltRestoresItsTargetQuietly) {
     }
 }
 
-TEST_F(SpendAreaTest, SurplusLandingAfterTheFinishCountsForNothingAndTheFlagIsWrittenOnce) {
+TEST_F(SpendAreaTest, TwoCarriersAtOnceGiveOnlyThePriceAndTheFlagIsWrittenOnce) {
     SoldLog* sold = MakeSold();
     BuildArea* area = MakeArea<BuildArea>({0, 0, 0}, sold, SaveMode::Temporary);
     area->RequiredItems = {{ItemType::Bean_red, 2}};
     Place(area);
     // A collect point beside the area: items still flying when it hides keep flying.
     area->ResourceCollectPoint->SetParent(nullptr, true);
-    // Two workers pulling at once send four beans for a price of two.
+    // Two workers asking at once: the beans already on their way count, so the price of two
+    // leaves the carriers once and the rest stay where they are, nothing vanishing as surplus.
     StationCarrier* first = MakeCarrier({-0.3f, 0, 0});
     StationCarrier* second = MakeCarrier({0.3f, 0, 0});
     Load(first, beanTmpl, 2);
@@ -370,8 +391,9 @@ TEST_F(SpendAreaTest, SurplusLandingAfterTheFinishCountsForNothingAndTheFlagIsWr
     first->CallDepleteCallBack(true);
     second->CallDepleteCallBack(true);
     Frames(12);
-    ASSERT_EQ(first->ItemCount(ItemType::Bean_red) + second->ItemCount(ItemType::Bean_red), 0);
+    ASSERT_EQ(first->ItemCount(ItemType::Bean_red) + second->ItemCount(ItemType::Bean_red), 2);
     Frames(60);
+    EXPECT_EQ(first->ItemCount(ItemType::Bean_red) + second->ItemCount(ItemType::Bean_red), 2);
     EXPECT_EQ(sold->calls, (Calls{"Unlock(false)", "JustUnlocked"}));
     EXPECT_EQ(Wanted(area, ItemType::Bean_red), 0);
     EXPECT_TRUE(Prefs::GetBool(kAreaGuid));
