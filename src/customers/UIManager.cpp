@@ -61,11 +61,12 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
 void UIManager::Awake() {
     Instance = this;
     Cam = Camera::Main();
+    // Read before anyone starts, so whoever shows the wallet at its start sees the saved amount.
+    CoinAmount = Prefs::GetInt(CashKey, 0);
     if (WorkerStation* station = Station.Get()) station->Initate();
 }
 
 void UIManager::Start() {
-    CoinAmount = Prefs::GetInt(CashKey, 0);
     if (Coin_txt) Coin_txt->text = std::to_string(CoinAmount);
     LevelLoad::OnPermanantSaveData.Add(this, &UIManager::SaveData);
     if (GameMenu) GameMenu->SetActive(false);

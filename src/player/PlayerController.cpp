@@ -85,6 +85,19 @@ void PlayerController::Start() {
     if (UIManager* hud = UIManager::Instance.Get()) hud->OnOpenPanel.Add(this, &PlayerController::OnOpenPanel);
     SetCapacityLevel(ItemCarryType::Back, 0);
     SetCapacityLevel(ItemCarryType::Hand, 0);
+    // A money label bound to the player would otherwise read 0 for ever: the counter follows
+    // the wallet from here on.
+    UIManager::OnCashUpdate.Add(this, &PlayerController::WalletChanged);
+    WalletChanged();
+}
+
+void PlayerController::OnDestroy() { UIManager::OnCashUpdate.Remove(this, &PlayerController::WalletChanged); }
+
+void PlayerController::WalletChanged() {
+    const UIManager* wallet = UIManager::Instance.Get();
+    if (!wallet) return;
+    CurrentMoney = wallet->CashAmount();
+    OnMoneyChange.Raise(CurrentMoney);
 }
 
 // ---------------------------------------------------------------- input

@@ -35,7 +35,7 @@ class PlayerController : public Carrier {
     static inline Ref<PlayerController> Instance;
 
     LayerMask GroundMask;              ///< layers that count as walkable floor; empty: anywhere is floor
-    int CurrentMoney = 0;              ///< shown once by Coin_UI; nothing in the game changes it
+    int CurrentMoney = 0;              ///< the wallet's amount, kept in step with it for Coin_UI
     Ref<Transform> Graphics;           ///< the visible model: turned toward the stick, holds the Animator
     std::vector<float> PlayerSpeeds;   ///< metres per second per speed level, each >= 0; level 0 from creation
     float RotationSpeed = 0;           ///< turn rate of the model, about radians per second, >= 0
@@ -54,7 +54,7 @@ class PlayerController : public Carrier {
     /// After each item that arrives on the player and each one taken through GetItem: the
     /// type and that type's new count.
     Event<ItemType, int> OnInventoryUpdate;
-    /// For Coin_UI, which subscribes; nothing raises it.
+    /// The wallet's new amount, after each change of it (for Coin_UI).
     Event<int> OnMoneyChange;
 
     // ---- the carrier's protocol
@@ -68,6 +68,7 @@ class PlayerController : public Carrier {
     void OnTriggerExit(Collider* other) override;
     // The player is placed, never pooled: switching it off returns it nowhere.
     void OnDisable() override {}
+    void OnDestroy() override;
 
     // ---- input (listeners of InputManager's Drag and OnDrag)
     void Move(Vec3 direction, float SpeedMultiplier);
@@ -100,6 +101,7 @@ protected:
     void SetAutoDeplete(bool) override {}
 
 private:
+    void WalletChanged();
     void AxeMode(bool on);
     void UpdateHandLayer(ItemType Type, int Count);
     void Turn(float dt);

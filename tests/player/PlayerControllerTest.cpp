@@ -553,6 +553,25 @@ TEST_F(PlayerControllerTest, TheCoinLabelShowsThePlayersOwnCounter) {
     EXPECT_EQ(text->text, "7");
 }
 
+// The counter follows the wallet: the saved amount from the first frame (whichever starts
+// first, the label or the player), then every amount paid in or spent.
+TEST_F(PlayerControllerTest, TheCoinLabelFollowsTheWallet) {
+    Prefs::SetInt(UIManager::CashKey, 55);
+    GameObject* label = GameObject::Create("Coins");
+    auto* text = label->AddComponent<Text>();
+    label->AddComponent<Coin_UI>()->Text = text;
+    UIManager* wallet = GameObject::Create("HUD")->AddComponent<UIManager>();
+    PlayerController* p = Scene();
+    Frames(1);
+    EXPECT_EQ(p->CurrentMoney, 55);
+    EXPECT_EQ(text->text, "55");
+    wallet->AddCash(10);
+    EXPECT_EQ(text->text, "65");
+    ASSERT_TRUE(wallet->SpendCash(60));
+    EXPECT_EQ(text->text, "5");
+    EXPECT_EQ(p->CurrentMoney, 5);
+}
+
 TEST_F(PlayerControllerTest, GroundMaskIsWrittenAsLayerNamesOrBits) {
     struct Case {
         const char* json;

@@ -2,6 +2,9 @@
 // player stands still inside, finishing once on the last note, saving what is still to pay
 // and resuming from it, and a player with several volumes counted once.
 #include "SpendFixtures.h"
+#include "frame/LevelLoad.h"
+#include "spending/ShopProgress.h"
+#include "ui/LevelProgress_Circle.h"
 
 namespace {
 
@@ -241,6 +244,46 @@ TEST_F(CashAreaTest, TouchingStopsPaymentAndNotesInFlightStillLand) {
     EXPECT_EQ(watch->spent.size(), 1u);
     EXPECT_EQ(area->CurrentAmount, 90);
     EXPECT_EQ(area->CurrentContainer.Get(), player);  // stopping is not leaving
+}
+
+// The level ring: this level and the next either side, filled with the share of the
+// listed areas paid off, counting one restored as paid and one paid in play.
+TEST_F(CashAreaTest, TheLevelRingFillsWithTheShareOfAreasPaidOff) {
+    Wallet(1000);
+    Prefs::SetInt(std::string(kOtherAreaGuid) + "Cash", 0);
+    CashArea* paid = MakeArea<CashArea>({20, 0, 0}, MakeSold(), SaveMode::None, kOtherAreaGuid);
+    paid->CashAmount = 50;
+    paid->VPCCurve = Curve::Constant(10);
+    Place(paid);
+    CashArea* open = Area(20, Curve::Constant(10));
+
+    GameObject* ringObject = GameObject::Create("Ring");
+    auto* fill = GameObject::Create("Fill", ringObject->transform())->AddComponent<Image>();
+    auto* now = GameObject::Create("Now", ringObject->transform())->AddComponent<Text>();
+    auto* next = GameObject::Create("Next", ringObject->transform())->AddComponent<Text>();
+    auto* ring = ringObject->AddComponent<LevelProgress_Circle>();
+    ring->fillImage = fill;
+    ring->num1_text = now;
+    ring->num2_text = next;
+    auto* progress = GameObject::Create("Progress")->AddComponent<ShopProgress>();
+    progress->Areas = {paid, open};
+    LevelLoad::CurrentLevel = 2;
+    Frames(2);
+    EXPECT_EQ(now->text, "3");
+    EXPECT_EQ(next->text, "4");
+    EXPECT_FLOAT_EQ(ring->perc_virtual, 0.5f);
+    Frames(60);
+    EXPECT_NEAR(fill->fillAmount, 0.5f, 0.01f);
+
+    StandStill();
+    FramesUntil([&] { return open->Closed; }, 40);
+    Frames(1);
+    EXPECT_FLOAT_EQ(ring->perc_virtual, 1.0f);
+    Frames(60);
+    EXPECT_NEAR(fill->fillAmount, 1.0f, 0.01f);
+    LevelLoad::CurrentLevel = 0;
+    GameObject::DestroyImmediate(ringObject);
+    LevelProgress_Circle::instance = nullptr;
 }
 
 }  // namespace
