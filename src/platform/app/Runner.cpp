@@ -98,12 +98,11 @@ int RunGame(const Options& o, const std::string& exePath) {
     Replay replay;
     std::string error;
     const bool replaying = !o.replay.empty();
-    if (replaying && !Session::ReadReplay(o.replay, replay, error)) {
+    const std::string folder = o.levelsFolder.empty() ? Levels::DefaultFolder(exePath) : o.levelsFolder;
+    if (replaying && !(Session::ReadReplay(o.replay, replay, error) && Session::CheckLevel(replay, folder, error))) {
         Refuse(o.replay, error);
         return 2;
     }
-
-    const std::string folder = o.levelsFolder.empty() ? Levels::DefaultFolder(exePath) : o.levelsFolder;
     bool windowed = !o.headless;
     if (windowed && !o.screenshot.empty() && !HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (windowed && !HasDisplay()) {
@@ -132,11 +131,6 @@ int RunGame(const Options& o, const std::string& exePath) {
     }
     Options run = o;
     if (replaying) {
-        if (!Session::CheckLevel(replay, folder, error)) {
-            Refuse(o.replay, error);
-            Engine::Shutdown();
-            return 2;
-        }
         Session::RestoreStore(replay);
         if (!replay.frames.empty()) {
             run.windowWidth = replay.frames.front().width;
