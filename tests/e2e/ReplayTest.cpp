@@ -176,7 +176,7 @@ TEST_F(ReplayTest, AReplayTheGameCannotTrustIsRefusedWithAReason) {
         {"an empty file", write("empty.replay", ""), "it is empty, not a replay"},
         {"a scene dump", At("good.json").string(), "it is not a coffee-idle replay"},
         {"a store", At("good.db").string(), "it is not a coffee-idle replay"},
-        {"the executable", COFFEE_EXE, "it is not a coffee-idle replay"},
+        {"a program", write("program.replay", Slurp(COFFEE_EXE).substr(0, 1 << 18)), "it is not a coffee-idle replay"},
         {"a huge file", huge.string(), "a replay is at most 128 MB"},
         {"no file", At("missing.replay").string(), "there is no such file"},
         {"a folder", dir.string(), "it is not a file"},
