@@ -69,6 +69,8 @@ void UIManager::Awake() {
 void UIManager::Start() {
     if (Coin_txt) Coin_txt->text = std::to_string(CoinAmount);
     LevelLoad::OnPermanantSaveData.Add(this, &UIManager::SaveData);
+    // Whoever opens the shop (the station, OpenWorkerMenu) says so on this event.
+    OnOpenPanel.Add(this, &UIManager::PanelOpened);
     if (GameMenu) GameMenu->SetActive(false);
     if (GetComponent<Canvas>()) {
         Vec2 size = GetComponent<Canvas>()->Size();
@@ -93,6 +95,10 @@ void UIManager::OpenWorkerMenu(bool open) {
 
 void UIManager::Update() {
     if (Input::GetKeyDown(Key::C)) AddCash(kCheatCash);
+    if (StartMenu && StartMenu->ActiveSelf() &&
+        (InputManager::SteeringKeyPressed() || Input::GetKeyDown(Key::Return)))
+        ShowGame();  // no finger to force down: the key that steers is the stick already
+    if (ShopOpen && Input::GetKeyDown(Key::Escape)) OpenWorkerMenu(false);
 }
 
 void UIManager::AddCash(int amount) {
@@ -145,9 +151,13 @@ void UIManager::ReceiveCash(int amount) {
 }
 
 void UIManager::DeactiveStart() {
+    ShowGame();
+    if (InputManager* input = InputManager::Instance.Get()) input->ForceTouchDown();
+}
+
+void UIManager::ShowGame() {
     if (StartMenu) StartMenu->SetActive(false);
     if (GameMenu) GameMenu->SetActive(true);
-    if (InputManager* input = InputManager::Instance.Get()) input->ForceTouchDown();
 }
 
 void UIManager::SaveData() { Prefs::SetInt(CashKey, Saturate(int64_t(CoinAmount) + CashInFlight)); }

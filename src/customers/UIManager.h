@@ -9,8 +9,10 @@
 //    "Coin_txt": {"ref": "cash_text"}, "CashCollect_anim": {"ref": "cash_counter"},
 //    "StartMenu": {"ref": "start_menu"}, "GameMenu": {"ref": "game_menu"}}
 //
-// The start screen's button binds "DeactiveStart". The C key adds 100 (a development
-// shortcut).
+// The start screen's button binds "DeactiveStart". On a keyboard a steering key or Return
+// closes the start screen too (the steering key then steers at once, as the tap that closes
+// it starts a drag), and Escape closes the open worker shop. The C key adds 100 (a
+// development shortcut).
 //
 // It also links the worker shop: it sets up the worker station (Station) when it is
 // created and the shop's buttons (workerPanel) 0.05 s after it starts, by which time every
@@ -53,6 +55,7 @@ class UIManager : public Behaviour {
     static inline const std::string CashKey = "PlayerCashAmount";
     Ref<ShopPanel> workerPanel;        ///< the worker shop; optional, with Station
     Ref<WorkerStation> Station;        ///< where the shop opens; optional, with workerPanel
+    bool ShopOpen = false;             ///< between OnOpenPanel(true) and OnOpenPanel(false)
 
     int CashAmount() const { return CoinAmount; }
 
@@ -85,5 +88,8 @@ class UIManager : public Behaviour {
 private:
     // Arrival of an icon launched by CollectCash.
     void ReceiveCash(int amount);
+    // The start screen goes, the in-play HUD comes.
+    void ShowGame();
+    void PanelOpened(bool open) { ShopOpen = open; }
     void Changed();
 };

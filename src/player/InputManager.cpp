@@ -8,6 +8,20 @@
 #include "platform/input/Input.h"
 #include "player/JoyPad.h"
 
+namespace {
+// Each direction of the stick and the keys that push it there.
+struct SteeringKeys {
+    Key arrow, letter;
+    Vec2 direction;  // screen axes, as a finger's travel
+};
+constexpr SteeringKeys kSteering[] = {
+    {Key::Up, Key::W, {0, 1}},
+    {Key::Down, Key::S, {0, -1}},
+    {Key::Left, Key::A, {-1, 0}},
+    {Key::Right, Key::D, {1, 0}},
+};
+}  // namespace
+
 REGISTER_COMPONENT(InputManager)
 void InputManager::Reflect(TypeBuilder<InputManager>& t) {
     t.Field("HoldInputTimeLimit", &InputManager::HoldInputTimeLimit)
@@ -64,7 +78,18 @@ Vec3 InputManager::ConvertToViewport(Vec3 input) const {
 
 // ---- touches ---------------------------------------------------------------------------
 
+bool InputManager::SteeringKeyPressed() {
+    for (const SteeringKeys& k : kSteering)
+        if (Input::GetKeyDown(k.arrow) || Input::GetKeyDown(k.letter)) return true;
+    return false;
+}
+
 void InputManager::TouchDown() {
+    if (KeySteer) {
+        FingerIgnored = true;
+        return;
+    }
+    FingerIgnored = false;
     Touched = true;
     Dragtimer = 0;
     OnDrag.Raise(true);
@@ -79,6 +104,10 @@ void InputManager::ForceTouchDown() {
 }
 
 void InputManager::TouchUp() {
+    if (KeySteer || FingerIgnored) {  // the finger never owned this touch
+        FingerIgnored = false;
+        return;
+    }
     const Vec3 p = Pointer();
     if (!StartDrag) {
         // A quick slide that ends before a drag began still turns the player: a flick.
@@ -99,6 +128,7 @@ void InputManager::TouchUp() {
 void InputManager::ResetInput() {
     Touched = false;
     StartDrag = false;
+    KeySteer = false;  // keys still held begin a new touch next frame
     if (Pad) Pad->Reset();
 }
 
@@ -109,12 +139,33 @@ void InputManager::Update() {
         ForceTouch = false;
         TouchUp();
     }
+    SteerByKeys();
     if (!Touched) return;
     if (!StartDrag) {
         PreDrag();
         if (!StartDrag) return;
     }
     DragStep();
+}
+
+void InputManager::SteerByKeys() {
+    Vec2 v;
+    bool held = false;
+    for (const SteeringKeys& k : kSteering)
+        if (Input::GetKey(k.arrow) || Input::GetKey(k.letter)) {
+            v += k.direction;
+            held = true;
+        }
+    if (!KeySteer) {
+        if (!held || Touched) return;
+        KeySteer = true;
+        OnDrag.Raise(true);
+    } else if (!held) {
+        KeySteer = false;
+        OnDrag.Raise(false);
+        return;
+    }
+    if (!Drag.Empty()) Drag.Raise(FlatDirection(v), 1.0f);
 }
 
 void InputManager::PreDrag() {

@@ -20,6 +20,15 @@
 // with the JoyPad somewhere below the manager's object. On a phone a DragMinDelta between
 // 0.002 and 0.005 feels right: the drag starts after 4.5 % to 7 % of the shorter screen side
 // (squared travel), so a tap stays a tap and a slide starts running at once.
+//
+// On a desktop the arrow keys and W A S D are a stick held all the way over: the first key
+// down is a touch beginning (OnDrag(true)), every frame while keys are held brings a Drag
+// toward them at magnitude 1 (up is screen up, so world +z; two keys make a diagonal;
+// opposite keys cancel to a zero direction, as a finger resting on the pad's centre), and
+// letting go of the last is the touch ending (OnDrag(false)), which is standing still.
+// Whoever begins a touch owns it until it ends: keys pressed while a finger steers wait until
+// it lifts (and then steer if still held), a finger put down while keys steer is not heard
+// until it lifts. The pad stays where it is while keys steer.
 #include "platform/core/Behaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
@@ -53,6 +62,11 @@ class InputManager : public Behaviour {
     float HandleRange = 0;            ///< (pad range / screen width)², taken when the manager starts
     bool HasTrigeredHoldInput = false;  ///< OnHold(true) went out during this touch
     bool ForceTouch = false;          ///< this touch was begun by code; the pointer's release ends it
+    bool KeySteer = false;            ///< the keys own the current touch
+    bool FingerIgnored = false;       ///< a finger went down while the keys steered; its lift is not heard
+
+    /// A key that steers (an arrow key, W, A, S or D) went down this frame.
+    static bool SteeringKeyPressed();
 
     /// Bound to the touch surface's pointer-down and pointer-up.
     void TouchDown();
@@ -79,4 +93,6 @@ private:
     static Vec3 FlatDirection(Vec2 v);
     void PreDrag();
     void DragStep();
+    // The keys' side of a touch: begins, steers and ends it.
+    void SteerByKeys();
 };

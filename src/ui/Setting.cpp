@@ -3,6 +3,7 @@
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Log.h"
 #include "platform/data/Reflection.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Image.h"
 
@@ -20,6 +21,10 @@ void Setting::Awake() {
     IsOpen = false;
     IsVibrating = Prefs::GetInt(VibrationKey, 1) == 1;
     ShowIcon();
+}
+
+void Setting::Update() {
+    if (IsOpen && Input::GetKeyDown(Key::Escape)) OnGearClick();
 }
 
 void Setting::OnGearClick() {

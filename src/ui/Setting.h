@@ -5,7 +5,8 @@
 //   {"type": "Setting", "VibrationIcon": {"ref": "vibrate_icon"},
 //    "VibrateOn": "icon_vibrate_on", "VibrateOff": "icon_vibrate_off", "Anim": {"ref": "menu"}}
 //
-// The gear button binds "OnGearClick", the toggle "OnVibrateClick".
+// The gear button binds "OnGearClick", the toggle "OnVibrateClick". Escape closes the open
+// menu.
 #include "platform/core/Behaviour.h"
 #include "platform/render/Sprite.h"
 
@@ -30,6 +31,7 @@ class Setting : public Behaviour {
     void OnVibrateClick();
 
     void Awake() override;
+    void Update() override;
 
 private:
     void ShowIcon();

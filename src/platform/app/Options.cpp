@@ -1,5 +1,6 @@
 #include "platform/app/Options.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -29,10 +30,15 @@ const char* UsageText() {
            "  --at SECONDS          game time of the screenshot (default 1)\n"
            "  --dump-scene FILE     write every object (path, name, tag, active, position, components) as JSON at the end\n"
            "  --check-level FILE    check a level file and print its problems (exit 1) or \"ok\"\n"
+           "  --record FILE         at the end, write the run (seed, starting store, frame times, every input\n"
+           "                        event) to FILE: a bug report that replays exactly\n"
+           "  --replay FILE         play a recorded run back, headless or in the window; the store starts as\n"
+           "                        the recorded one did (in memory, or replacing the file --prefs names)\n"
            "  --help                this text\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    std::vector<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -72,6 +78,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(o.dumpScene)) return false;
         } else if (a == "--check-level") {
             if (!value(o.checkLevel)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return false;
         } else if (a == "--window") {
             if (!value(v)) return false;
             auto x = v.find('x');
@@ -90,6 +100,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             error = "unknown option " + a;
             return false;
         }
+        given.push_back(a);
+    }
+    if (!o.replay.empty()) {
+        // The recording says how the run went; an option that would change it is a mistake.
+        for (const char* clash : {"--record", "--autoplay", "--seed", "--seconds", "--window", "--fps"})
+            if (std::find(given.begin(), given.end(), clash) != given.end())
+                return error = std::string("--replay plays the recorded run as it was; it does not go with ") + clash,
+                       false;
     }
     return true;
 }

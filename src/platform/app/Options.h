@@ -19,9 +19,12 @@ struct Options {
     int windowWidth = 540;
     int windowHeight = 960;
     int fps = 60;
+    std::string record;              ///< replay file written at the end of the run
+    std::string replay;              ///< replay file the run is played back from
     bool help = false;
 };
 
-// Parses argv; false with `error` set on an unknown option or a bad value.
+// Parses argv; false with `error` set on an unknown option, a bad value, or options that do
+// not go together (a replay brings its own seed, length, window size and input).
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 const char* UsageText();

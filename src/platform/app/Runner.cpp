@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/app/Engine.h"
+#include "platform/app/Session.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -13,6 +14,7 @@
 #include "platform/data/Levels.h"
 #include "platform/data/Reflection.h"
 #include "platform/data/Value.h"
+#include "platform/input/Replay.h"
 #include "platform/prefs/Prefs.h"
 
 namespace {
@@ -60,10 +62,21 @@ bool HasDisplay() {
 int RunHeadless(const Options& o) {
     if (!Engine::Start(0)) return 2;
     double seconds = o.seconds.value_or(10.0);
-    long frames = long(seconds / double(Engine::kHeadlessFrameTime) + 0.5);
-    for (long i = 0; i < frames; ++i) Engine::Frame(Engine::kHeadlessFrameTime);
+    const long frames = long(seconds / double(Engine::kHeadlessFrameTime) + 0.5);
+    for (long i = 0;; ++i) {
+        Session::BetweenFrames();
+        // A replay runs as long as its recording; anything else for --seconds.
+        if (!Session::Replaying() && i >= frames) break;
+        float dt;
+        if (!Session::NextFrame(Engine::kHeadlessFrameTime, dt)) break;
+        Engine::Frame(dt);
+    }
     Engine::Quit();
     return 0;
+}
+
+void Refuse(const std::string& file, const std::string& why) {
+    std::fprintf(stderr, "coffee-idle: cannot replay %s: %s\n", file.c_str(), why.c_str());
 }
 }  // namespace
 
@@ -81,7 +94,15 @@ bool DumpScene(const std::string& path) {
 int RunGame(const Options& o, const std::string& exePath) {
     if (!o.checkLevel.empty()) return CheckLevel(o.checkLevel);
 
+    // A replay is checked before anything opens, so a bad file changes nothing.
+    Replay replay;
+    std::string error;
+    const bool replaying = !o.replay.empty();
     const std::string folder = o.levelsFolder.empty() ? Levels::DefaultFolder(exePath) : o.levelsFolder;
+    if (replaying && !(Session::ReadReplay(o.replay, replay, error) && Session::CheckLevel(replay, folder, error))) {
+        Refuse(o.replay, error);
+        return 2;
+    }
     bool windowed = !o.headless;
     if (windowed && !o.screenshot.empty() && !HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (windowed && !HasDisplay()) {
@@ -93,14 +114,31 @@ int RunGame(const Options& o, const std::string& exePath) {
         return 2;
     }
 
-    Random::Seed(o.seed);
-    Engine::SetAutoplay(o.autoplay);
-    Prefs::OpenFile(o.prefsPath.empty() ? Prefs::DefaultPath() : o.prefsPath);
+    Random::Seed(replaying ? replay.seed : o.seed);
+    // A replayed bot still runs, unheard: it draws from the same random numbers as the game,
+    // so the game gets the numbers it got in the recorded run. Its taps are kept out; the
+    // recorded ones go in instead.
+    Engine::SetAutoplay(replaying ? replay.autoplay : o.autoplay);
+    if (replaying && o.prefsPath.empty())
+        Prefs::UseMemory();  // a replay never touches the player's own save
+    else
+        Prefs::OpenFile(o.prefsPath.empty() ? Prefs::DefaultPath() : o.prefsPath);
     if (!Engine::Open(folder)) {
         std::fprintf(stderr, "coffee-idle: the level in %s has problems and cannot start:\n", folder.c_str());
         for (const auto& p : Engine::Problems()) std::fprintf(stderr, "  %s\n", p.c_str());
         Prefs::Close();
         return 2;
+    }
+    Options run = o;
+    if (replaying) {
+        Session::RestoreStore(replay);
+        if (!replay.frames.empty()) {
+            run.windowWidth = replay.frames.front().width;
+            run.windowHeight = replay.frames.front().height;
+        }
+        Session::StartReplay(std::move(replay));
+    } else if (!o.record.empty()) {
+        Session::StartRecording(o.seed, o.autoplay, folder);
     }
 
     int code;
@@ -109,15 +147,21 @@ int RunGame(const Options& o, const std::string& exePath) {
             std::fprintf(stderr, "coffee-idle: this build has no window; run with --headless\n");
             code = 2;
         } else {
-            code = Window()(o);
+            code = Window()(run);
         }
     } else {
-        code = RunHeadless(o);
+        code = RunHeadless(run);
     }
     if (code == 0 && !o.dumpScene.empty() && !DumpScene(o.dumpScene)) {
         std::fprintf(stderr, "coffee-idle: cannot write %s\n", o.dumpScene.c_str());
         code = 1;
     }
+    // A run that never started has nothing to replay.
+    if (Session::Recording() && code != 2 && !Session::WriteRecording(o.record, error)) {
+        std::fprintf(stderr, "coffee-idle: cannot write the replay %s: %s\n", o.record.c_str(), error.c_str());
+        code = 1;
+    }
+    Session::End();
     Engine::Shutdown();
     return code;
 }

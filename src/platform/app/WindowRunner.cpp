@@ -10,6 +10,7 @@
 #include "platform/app/Engine.h"
 #include "platform/app/Options.h"
 #include "platform/app/Runner.h"
+#include "platform/app/Session.h"
 #include "platform/app/SdlWindow.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
@@ -61,7 +62,8 @@ struct FrameStats {
 // Runs frames until the player closes the window, --seconds is over or the screenshot is
 // taken. Returns the exit code.
 int Loop(SdlWindow& window, const Options& o) {
-    // Screenshots and timed runs step a fixed frame time so they come out the same each time.
+    // Screenshots and timed runs step a fixed frame time so they come out the same each time;
+    // a replay steps the recorded ones.
     const bool fixedStep = !o.screenshot.empty() || o.seconds.has_value();
     const double fixedDt = 1.0 / double(o.fps > 0 ? o.fps : 60);
     FrameStats stats;
@@ -74,7 +76,7 @@ int Loop(SdlWindow& window, const Options& o) {
         // The window also hears a phone app going to the background and back, which are
         // not input events; Input ignores a repeat of the state it already has.
         if (window.HasFocus() != Input::HasFocus()) Input::Post(InputEvent::FocusEvent(window.HasFocus()));
-        for (bool focused : Input::TakeFocusChanges()) Engine::Focus(focused);
+        Session::BetweenFrames();
         if (window.QuitRequested() || Input::QuitRequested()) {
             Engine::Quit();
             stats.Report();
@@ -82,11 +84,17 @@ int Loop(SdlWindow& window, const Options& o) {
         }
 
         Clock::time_point now = Clock::now();
-        double dt = fixedStep || first ? fixedDt : std::clamp(Seconds(now - last), 0.0, kMaxFrameTime);
+        const double live = fixedStep || first ? fixedDt : std::clamp(Seconds(now - last), 0.0, kMaxFrameTime);
         last = now;
         first = false;
+        float dt;
+        if (!Session::NextFrame(float(live), dt)) {  // the replay has played its last frame
+            Engine::Quit();
+            stats.Report();
+            return 0;
+        }
 
-        Engine::Frame(float(dt));
+        Engine::Frame(dt);
         stats.Add(Seconds(Clock::now() - now));
 
         const double gameTime = Time::GameTimeExact();
@@ -98,12 +106,16 @@ int Loop(SdlWindow& window, const Options& o) {
                 std::snprintf(line, sizeof line, "window: screenshot at %.2f s written to ", gameTime);
                 Log::Info(line + o.screenshot);
             }
+            // As on every way out: what arrived after the last frame is delivered first, so
+            // a recording of this run ends the way its replay will.
+            Session::BetweenFrames();
             Engine::Quit();
             stats.Report();
             return saved ? 0 : 1;
         }
         window.Swap();
         if (o.seconds && gameTime + kTimeSlack >= *o.seconds) {
+            Session::BetweenFrames();
             Engine::Quit();
             stats.Report();
             return 0;

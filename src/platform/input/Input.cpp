@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/input/IInputBackend.h"
+#include "platform/input/IInputTap.h"
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,8 @@ struct KeyState {
 
 struct InputState {
     std::shared_ptr<IInputBackend> backend;
+    std::shared_ptr<IInputTap> tap;
+    bool pumping = false;  ///< the backend is posting from inside BeginFrame
     std::vector<InputEvent> pending;
     // BeginFrame's lists, kept so a frame's input allocates nothing once they have grown.
     std::vector<InputEvent> applying;
@@ -218,6 +221,10 @@ std::string_view KeyName(Key key) {
         case Key::Space: return "Space";
         case Key::Escape: return "Escape";
         case Key::Return: return "Return";
+        case Key::Up: return "Up";
+        case Key::Down: return "Down";
+        case Key::Left: return "Left";
+        case Key::Right: return "Right";
         default: return "None";
     }
 }
@@ -258,7 +265,13 @@ int Input::FrameCount() { return State().frame; }
 
 void Input::BeginFrame() {
     auto& s = State();
-    if (s.backend) s.backend->Pump();
+    if (s.backend) {
+        s.pumping = true;
+        s.backend->Pump();
+        s.pumping = false;
+    }
+    // Held by value: a tap that takes itself out while pumping lives to the end of its call.
+    if (std::shared_ptr<IInputTap> tap = s.tap) tap->Pumped(s.frame + 1);
     ++s.frame;
     StartFrameState();
 
@@ -305,6 +318,12 @@ void Input::SetScreenSize(int width, int height) {
 
 void Input::Post(const InputEvent& event) {
     auto& s = State();
+    if (s.tap && !s.tap->Posted(event, s.frame + 1, s.pumping)) return;
+    PostPastTap(event);
+}
+
+void Input::PostPastTap(const InputEvent& event) {
+    auto& s = State();
     switch (event.type) {
         case InputEventType::Quit: s.quit = true; return;
         case InputEventType::Resize: SetScreenSize(event.width, event.height); return;
@@ -319,5 +338,7 @@ void Input::Post(const InputEvent& event) {
 }
 
 void Input::SetBackend(std::shared_ptr<IInputBackend> backend) { State().backend = std::move(backend); }
+
+void Input::SetTap(std::shared_ptr<IInputTap> tap) { State().tap = std::move(tap); }
 
 void Input::Reset() { State() = InputState{}; }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class IInputBackend;
+class IInputTap;
 
 class Input {
 public:
@@ -54,7 +55,13 @@ public:
     static void Post(const InputEvent& event);
     /// Asked to pump at every BeginFrame; an empty pointer removes it.
     static void SetBackend(std::shared_ptr<IInputBackend> backend);
-    /// Forgets all state, pending events and the backend (between tests, scenes of a tool).
+    /// Sees every event Post is given before Input does, and may keep it out (see
+    /// IInputTap); an empty pointer removes it. A new backend leaves the tap in place.
+    static void SetTap(std::shared_ptr<IInputTap> tap);
+    /// Post for the tap itself: the event goes in without being shown to the tap.
+    static void PostPastTap(const InputEvent& event);
+    /// Forgets all state, pending events, the backend and the tap (between tests, scenes of
+    /// a tool).
     static void Reset();
 
     /// The window size the runners open with unless told otherwise (portrait).

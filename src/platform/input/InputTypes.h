@@ -4,7 +4,8 @@
 
 #include <string_view>
 
-// The few keys a game of ours asks about. Digits are the main-row number keys.
+// The few keys a game of ours asks about. Digits are the main-row number keys; Up, Down,
+// Left and Right are the arrow keys.
 enum class Key {
     None,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -12,6 +13,10 @@ enum class Key {
     Space,
     Escape,
     Return,
+    Up,
+    Down,
+    Left,
+    Right,
     Count
 };
 

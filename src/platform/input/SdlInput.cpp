@@ -51,6 +51,10 @@ Key KeyFor(SDL_Keycode code) {
         case SDLK_AC_BACK: return Key::Escape;  // a phone's back button reads as Escape
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
         default: return Key::None;
     }
 }

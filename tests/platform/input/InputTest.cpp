@@ -201,6 +201,8 @@ TEST_F(InputFixture, KeyNamesCoverEveryKey) {
     EXPECT_EQ(KeyName(Key::Space), "Space");
     EXPECT_EQ(KeyName(Key::Escape), "Escape");
     EXPECT_EQ(KeyName(Key::Return), "Return");
+    EXPECT_EQ(KeyName(Key::Up), "Up");
+    EXPECT_EQ(KeyName(Key::Right), "Right");
     EXPECT_EQ(KeyName(Key::Count), "None");
     for (int k = int(Key::A); k < int(Key::Count); ++k)
         EXPECT_NE(KeyName(static_cast<Key>(k)), "None") << k;

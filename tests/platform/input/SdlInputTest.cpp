@@ -140,6 +140,8 @@ TEST_F(SdlInputTest, KeysMapToTheGamesKeys) {
         {SDLK_0, Key::Alpha0},     {SDLK_5, Key::Alpha5},      {SDLK_9, Key::Alpha9},
         {SDLK_SPACE, Key::Space},  {SDLK_ESCAPE, Key::Escape}, {SDLK_AC_BACK, Key::Escape},
         {SDLK_RETURN, Key::Return}, {SDLK_KP_ENTER, Key::Return},
+        {SDLK_UP, Key::Up},        {SDLK_DOWN, Key::Down},     {SDLK_LEFT, Key::Left},
+        {SDLK_RIGHT, Key::Right},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(KeyName(c.key)));
