@@ -36,6 +36,7 @@
 #include "production/Factory.h"
 #include "production/Tree.h"
 #include "spending/CashArea.h"
+#include "spending/BuildArea.h"
 #include "spending/UpgradeArea.h"
 #include "stations/Container.h"
 #include "stations/ItemSpawner.h"
@@ -176,6 +177,15 @@ bool AutoPlayer::FindDelivery(Goal& g) {
     return intake != nullptr;
 }
 
+namespace {
+// The player holds something the area still asks for.
+bool CanGive(const PlayerController& player, const SpendArea& area) {
+    for (const auto& [type, count] : area.RequiredItems_dict)
+        if (count > 0 && player.ItemCount(type) > 0) return true;
+    return false;
+}
+}  // namespace
+
 bool AutoPlayer::FindUpgrade(Goal& g) {
     PlayerController* player = PlayerController::Instance.Get();
     if (!player) return false;
@@ -187,12 +197,19 @@ bool AutoPlayer::FindUpgrade(Goal& g) {
         // buys its next level instead.
         const bool stocked = intake && intake->StackSize() * 2 >= intake->MaxAmount;
         if (!Shown(area) || (!stocked && loadsSinceUpgrade_ < kLoadsPerUpgrade)) continue;
-        for (const auto& [type, count] : area->RequiredItems_dict)
-            if (count > 0 && player->ItemCount(type) > 0) {
-                g = {Intent::Upgrade, VolumeCentre(*area), 0.35f, true, area};
-                return true;
-            }
+        if (CanGive(*player, *area)) {
+            g = {Intent::Upgrade, VolumeCentre(*area), 0.35f, true, area};
+            return true;
+        }
     }
+    // Something to build with beans takes a load now and then, like an upgrade.
+    if (loadsSinceUpgrade_ < kLoadsPerUpgrade) return false;
+    World::FindObjectsOfType(builds_);
+    for (BuildArea* area : builds_)
+        if (Shown(area) && CanGive(*player, *area)) {
+            g = {Intent::Upgrade, VolumeCentre(*area), 0.35f, true, area};
+            return true;
+        }
     return false;
 }
 
@@ -334,6 +351,13 @@ bool AutoPlayer::FindTutorial(Goal& g) {
     return true;
 }
 
+bool AutoPlayer::CustomerWaiting() {
+    CustomerManager* manager = CustomerManager::Instance.Get();
+    if (manager && !manager->WaitingCustomers.empty()) return true;
+    DriveThrough* window = DriveThrough::Instance.Get();
+    return window && !window->ArrivedCustomers.empty();
+}
+
 bool AutoPlayer::CupsWanted() {
     if (CustomerManager* manager = CustomerManager::Instance.Get(); manager && manager->HasCustomer()) return true;
     DriveThrough* window = DriveThrough::Instance.Get();
@@ -344,10 +368,10 @@ bool AutoPlayer::CupsWanted() {
 AutoPlayer::Goal AutoPlayer::Choose() {
     Goal g;
     if (FindTutorial(g)) return g;
-    if (FindPile(g) || FindTip(g) || FindPayment(g) || FindShop(g) || FindShelf(g) || FindCustomer(g) || FindUpgrade(g) ||
-        FindDelivery(g) ||
-        FindPickUp(g, false))
-        return g;
+    if (FindPile(g) || FindTip(g) || FindPayment(g) || FindShop(g) || FindShelf(g) || FindCustomer(g)) return g;
+    // Somebody waiting for a cup is money: made cups go to them before beans go anywhere.
+    if (CustomerWaiting() && FindPickUp(g, true)) return g;
+    if (FindUpgrade(g) || FindDelivery(g) || FindPickUp(g, false)) return g;
     // Cups fill the hands and keep the stick away from the trees: take them while somebody
     // wants them (or a machine stands still for a full shelf), else shake the trees.
     if (CupsWanted() && FindPickUp(g, true)) return g;
@@ -370,12 +394,8 @@ bool AutoPlayer::StillWorthStanding() const {
             auto* intake = static_cast<Container*>(what);
             return intake->HasSpace() && player->ItemCount(intake->Type) > 0;
         }
-        case Intent::Upgrade: {
-            auto* area = static_cast<UpgradeArea*>(what);
-            for (const auto& [type, count] : area->RequiredItems_dict)
-                if (count > 0 && player->ItemCount(type) > 0) return true;
-            return false;
-        }
+        case Intent::Upgrade:
+            return CanGive(*player, *static_cast<SpendArea*>(what));
         case Intent::Shake: {
             auto* tree = static_cast<Tree*>(what);
             return player->HasStoreSpace(ItemCarryType::Back) && (!tree->CurrentItems.empty() || tree->IsShaking());

@@ -45,6 +45,8 @@ class PlayerController;
 class ScriptedInput;
 class Tree;
 class UpgradeArea;
+class BuildArea;
+class SpendArea;
 
 class AutoPlayer : public Behaviour {
     COFFEE_COMPONENT(AutoPlayer, Behaviour)
@@ -105,6 +107,7 @@ private:
     bool FindTip(Goal& g);
     // Somebody takes cups now: a seated customer, the drive-through's shelf, a stalled machine.
     bool CupsWanted();
+    bool CustomerWaiting();
 
     // The candidate nearest to the player among those `spot` accepts (it also says where
     // to go for each), or nullptr.
@@ -124,6 +127,7 @@ private:
     std::vector<CashStack*> piles_;
     std::vector<CashArea*> areas_;
     std::vector<Factory*> factories_;
+    std::vector<BuildArea*> builds_;
     std::vector<Container*> intakes_;
     std::vector<Item*> items_;
     std::vector<Tree*> trees_;
