@@ -4,6 +4,7 @@
 // text layout and UI geometry; a backend only uploads and issues the calls. The null
 // backend makes the same plan, so its counts match what the GL backend draws.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,20 @@ enum class OverlayPass : uint8_t {
     Ui,             ///< screen pixels, over everything
 };
 
+/// Whole pixels of the drawable, origin bottom-left, inside the viewport.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
 struct OverlayBatch {
     OverlayPass pass = OverlayPass::World;
     bool text = false;  ///< glyphs (font atlas) rather than sprites: a separate, dearer shader
     int first = 0;  ///< first vertex
     int count = 0;  ///< vertices (triangle list)
+    /// UI entries with a clip: the pixels whose centres lie inside it, never empty and never
+    /// the whole viewport (such clips draw nothing, or the same as none). None: unclipped.
+    std::optional<PixelRect> clip;
 };
 
 struct FramePlan {

@@ -349,13 +349,14 @@ void FramePlanner::BuildReceiverGrid(const RenderFrame& frame) {
 }
 
 void FramePlanner::AddBatch(std::vector<OverlayBatch>& batches, OverlayPass pass, bool text, int first,
-                            int count) {
+                            int count, const PixelRect* clip) {
     if (count <= 0) return;
     OverlayBatch* last = batches.empty() ? nullptr : &batches.back();
-    if (last && last->pass == pass && last->text == text && last->first + last->count == first)
+    const bool sameClip = last && (clip ? last->clip == *clip : !last->clip);
+    if (sameClip && last->pass == pass && last->text == text && last->first + last->count == first)
         last->count += count;
     else
-        batches.push_back({pass, text, first, count});
+        batches.push_back({pass, text, first, count, clip ? std::optional<PixelRect>(*clip) : std::nullopt});
 }
 
 void FramePlanner::SpriteTriangles(const SpriteInfo& s, const Rect& rect, const Vec4* border, FillMethod fill,
@@ -434,7 +435,7 @@ void FramePlanner::SpriteTriangles(const SpriteInfo& s, const Rect& rect, const 
 }
 
 void FramePlanner::EmitTriangles(FramePlan& plan, std::vector<OverlayBatch>& batches, OverlayPass pass, Color c,
-                                 const Mat4& toWorld) {
+                                 const Mat4& toWorld, const PixelRect* clip) {
     int first = int(plan.overlay.size());
     OverlayVertex v{};
     Bytes(c, v.color);
@@ -447,12 +448,12 @@ void FramePlanner::EmitTriangles(FramePlan& plan, std::vector<OverlayBatch>& bat
         v.v = t.uv.y;
         plan.overlay.push_back(v);
     }
-    AddBatch(batches, pass, false, first, int(tris_.size()));
+    AddBatch(batches, pass, false, first, int(tris_.size()), clip);
 }
 
 void FramePlanner::EmitGlyphs(FramePlan& plan, std::vector<OverlayBatch>& batches, OverlayPass pass,
                               const std::vector<GlyphQuad>& glyphs, Color c, Color outline, float outlineTexels,
-                              Vec3 origin, Vec3 right, Vec3 up, float scale) {
+                              Vec3 origin, Vec3 right, Vec3 up, float scale, const PixelRect* clip) {
     int first = int(plan.overlay.size());
     OverlayVertex v{};
     Bytes(c, v.color);
@@ -479,7 +480,7 @@ void FramePlanner::EmitGlyphs(FramePlan& plan, std::vector<OverlayBatch>& batche
         put(x1, y1, u1, vTop);
         put(x0, y1, u0, vTop);
     }
-    AddBatch(batches, pass, true, first, int(plan.overlay.size()) - first);
+    AddBatch(batches, pass, true, first, int(plan.overlay.size()) - first, clip);
 }
 
 void FramePlanner::PlanWorldSprites(const RenderFrame& frame, FramePlan& plan) {
@@ -623,16 +624,43 @@ void FramePlanner::PlanLabels(const RenderFrame& frame, FramePlan& plan) {
 }
 
 void FramePlanner::PlanUi(const RenderFrame& frame, FramePlan& plan) {
+    PixelRect scratch;
+    const PixelRect* clip = nullptr;
     for (size_t i = 0; i < frame.ui.size(); ++i) {
         const UiDraw& item = frame.ui[i];
-        if (const UiQuad* q = std::get_if<UiQuad>(&item))
-            PlanUiQuad(*q, plan);
-        else if (const UiText* t = std::get_if<UiText>(&item))
-            PlanUiText(*t, i, plan);
+        if (const UiQuad* q = std::get_if<UiQuad>(&item)) {
+            if (UiClip(q->clip, plan, scratch, clip)) PlanUiQuad(*q, clip, plan);
+        } else if (const UiText* t = std::get_if<UiText>(&item)) {
+            if (UiClip(t->clip, plan, scratch, clip)) PlanUiText(*t, i, clip, plan);
+        }
     }
 }
 
-void FramePlanner::PlanUiQuad(const UiQuad& q, FramePlan& plan) {
+bool FramePlanner::UiClip(const std::optional<Rect>& clip, const FramePlan& plan, PixelRect& scratch,
+                          const PixelRect*& out) {
+    out = nullptr;
+    if (!clip) return true;
+    if (!Finite(*clip)) {
+        ReportOnce("ui-clip", "render: a UI entry has a non-finite clip rect; skipped");
+        return false;
+    }
+    // The pixels whose centres lie inside, as the rasteriser decides coverage; clamped in
+    // floats first so a huge rect cannot overflow the conversion.
+    auto edge = [](float v, int limit) {
+        return int(std::ceil(std::clamp(v, 0.0f, float(limit)) - 0.5f));
+    };
+    const int x0 = edge(clip->x, plan.width), x1 = edge(clip->xMax(), plan.width);
+    const int y0 = edge(clip->y, plan.height), y1 = edge(clip->yMax(), plan.height);
+    if (x1 <= x0 || y1 <= y0) return false;  // no pixel left: nothing to draw
+    // A clip over the whole viewport cuts nothing; without it the entry batches with its
+    // unclipped neighbours.
+    if (x0 == 0 && y0 == 0 && x1 == plan.width && y1 == plan.height) return true;
+    scratch = {x0, y0, x1 - x0, y1 - y0};
+    out = &scratch;
+    return true;
+}
+
+void FramePlanner::PlanUiQuad(const UiQuad& q, const PixelRect* clip, FramePlan& plan) {
     if (!Finite(q.rect) || !std::isfinite(q.rotation)) {
         ReportOnce("ui-quad", "render: a UI image has a non-finite rect or rotation; skipped");
         return;
@@ -656,11 +684,11 @@ void FramePlanner::PlanUiQuad(const UiQuad& q, FramePlan& plan) {
         place.At(0, 3) = o.x - (cs * o.x - sn * o.y);
         place.At(1, 3) = o.y - (sn * o.x + cs * o.y);
     }
-    EmitTriangles(plan, plan.uiBatches, OverlayPass::Ui, q.color, place);
+    EmitTriangles(plan, plan.uiBatches, OverlayPass::Ui, q.color, place, clip);
     ++stats_.uiQuads;
 }
 
-void FramePlanner::PlanUiText(const UiText& t, size_t index, FramePlan& plan) {
+void FramePlanner::PlanUiText(const UiText& t, size_t index, const PixelRect* clip, FramePlan& plan) {
     if (t.text.empty()) return;
     if (!Finite(t.rect) || !(t.fontSize > 0) || !std::isfinite(t.fontSize)) {
         ReportOnce("ui-text", "render: a UI text needs a finite rect and a font size > 0; skipped");
@@ -675,7 +703,7 @@ void FramePlanner::PlanUiText(const UiText& t, size_t index, FramePlan& plan) {
         outline = std::min(t.outlineWidth * FontAtlas::BakeSize / t.fontSize * FontAtlas::Oversample,
                            float(FontAtlas::GlyphMargin));
     EmitGlyphs(plan, plan.uiBatches, OverlayPass::Ui, glyphs, t.color, t.outlineColor, outline,
-               {t.rect.x, t.rect.y, 0}, Vec3::Right(), Vec3::Up(), 1.0f);
+               {t.rect.x, t.rect.y, 0}, Vec3::Right(), Vec3::Up(), 1.0f, clip);
     ++stats_.uiTexts;
 }
 

@@ -5,6 +5,7 @@
 // triangles. Bad entries are skipped with one error per kind of fault. Once its lists have
 // grown to a scene's size, planning that scene allocates nothing.
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -41,8 +42,11 @@ private:
     void PlanParticles(const RenderFrame& frame, FramePlan& plan);
     void PlanLabels(const RenderFrame& frame, FramePlan& plan);
     void PlanUi(const RenderFrame& frame, FramePlan& plan);
-    void PlanUiQuad(const UiQuad& q, FramePlan& plan);
-    void PlanUiText(const UiText& t, size_t index, FramePlan& plan);
+    void PlanUiQuad(const UiQuad& q, const PixelRect* clip, FramePlan& plan);
+    void PlanUiText(const UiText& t, size_t index, const PixelRect* clip, FramePlan& plan);
+    // Where a UI entry with `clip` may draw: false when it shows nothing, else `out` is
+    // null for "anywhere" or points at `scratch` holding the pixels it keeps to.
+    bool UiClip(const std::optional<Rect>& clip, const FramePlan& plan, PixelRect& scratch, const PixelRect*& out);
 
     int TextureIndex(FramePlan& plan, const std::string& name);
     const SpriteInfo* Sprite(const std::string& name);
@@ -50,12 +54,14 @@ private:
     // units inside `rect`; `border` is the drawn border size in the same units.
     void SpriteTriangles(const SpriteInfo& s, const Rect& rect, const Vec4* border, FillMethod fill,
                          float amount, FillOrigin origin, bool clockwise);
+    // `clip` (UI only, may be null) is the scissor the emitted batch keeps to.
     void EmitTriangles(FramePlan& plan, std::vector<OverlayBatch>& batches, OverlayPass pass, Color c,
-                       const Mat4& toWorld);
-    static void AddBatch(std::vector<OverlayBatch>& batches, OverlayPass pass, bool text, int first, int count);
+                       const Mat4& toWorld, const PixelRect* clip = nullptr);
+    static void AddBatch(std::vector<OverlayBatch>& batches, OverlayPass pass, bool text, int first, int count,
+                         const PixelRect* clip = nullptr);
     void EmitGlyphs(FramePlan& plan, std::vector<OverlayBatch>& batches, OverlayPass pass,
                     const std::vector<GlyphQuad>& glyphs, Color c, Color outline, float outlineTexels, Vec3 origin,
-                    Vec3 right, Vec3 up, float scale);
+                    Vec3 right, Vec3 up, float scale, const PixelRect* clip = nullptr);
     // The glyphs of a text in a box of width x height at the origin: kept per label (`key`)
     // and laid out again only when the text, size, box, alignment or wrapping changed.
     const std::vector<GlyphQuad>& LaidOut(uint64_t key, const std::string& text, float size, float width,

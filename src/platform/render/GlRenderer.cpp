@@ -472,6 +472,7 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     int calls = 0;
 
     glViewport(0, 0, p.width, p.height);
+    glDisable(GL_SCISSOR_TEST);  // the clear covers the whole frame
     glClearColor(p.clearColor.r, p.clearColor.g, p.clearColor.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -559,8 +560,17 @@ void GlRenderer::Draw(const RenderFrame& frame) {
         glBindTexture(GL_TEXTURE_2D, g.sprites);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, g.font);
+        bool scissor = false;
         for (const OverlayBatch& b : batches) {
             bool ui = b.pass == OverlayPass::Ui;
+            if (b.clip) {
+                if (!scissor) glEnable(GL_SCISSOR_TEST);
+                scissor = true;
+                glScissor(b.clip->x, b.clip->y, b.clip->width, b.clip->height);
+            } else if (scissor) {
+                glDisable(GL_SCISSOR_TEST);
+                scissor = false;
+            }
             GLuint program = b.text ? g.textProgram : g.spriteProgram;
             glUseProgram(program);
             Uniform(program, "uMatrix", ui ? uiMatrix : p.viewProjection);
@@ -575,6 +585,7 @@ void GlRenderer::Draw(const RenderFrame& frame) {
             glDrawArrays(GL_TRIANGLES, b.first, b.count);
             ++calls;
         }
+        if (scissor) glDisable(GL_SCISSOR_TEST);
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glEnable(GL_DEPTH_TEST);
     };

@@ -175,6 +175,9 @@ struct UiQuad {
     bool sliced = false;
     float borderScale = 1.0f;      ///< screen pixels per sprite border pixel, > 0
     float rotation = 0.0f;         ///< degrees counter-clockwise about the rect's centre
+    /// Drawable pixels, origin bottom-left: only the part inside shows (a rect of no area
+    /// shows nothing). None: shown wherever it lies.
+    std::optional<Rect> clip;
 };
 
 /// Screen-space text.
@@ -193,6 +196,7 @@ struct UiText {
     bool outline = false;
     Color outlineColor = Color::FromBytes(40, 28, 22);
     float outlineWidth = 2.0f;     ///< pixels, 0..6
+    std::optional<Rect> clip;      ///< as UiQuad::clip
 };
 
 /// One entry of the UI list, drawn in list order.

@@ -127,18 +127,16 @@ Canvas* RectTransform::canvas() const {
     return found;
 }
 
-void RectTransform::GetWorldCorners(Vec2 corners[4]) const {
-    Placement p = ComputePlacement();
-    const Rect& r = p.rect;
-    corners[0] = p.toScreen.Apply({r.xMin(), r.yMin()});
-    corners[1] = p.toScreen.Apply({r.xMin(), r.yMax()});
-    corners[2] = p.toScreen.Apply({r.xMax(), r.yMax()});
-    corners[3] = p.toScreen.Apply({r.xMax(), r.yMin()});
+void RectTransform::Placement::Corners(Vec2 out[4]) const {
+    out[0] = toScreen.Apply({rect.xMin(), rect.yMin()});
+    out[1] = toScreen.Apply({rect.xMin(), rect.yMax()});
+    out[2] = toScreen.Apply({rect.xMax(), rect.yMax()});
+    out[3] = toScreen.Apply({rect.xMax(), rect.yMin()});
 }
 
-Rect RectTransform::GetWorldRect() const {
+Rect RectTransform::Placement::ScreenBounds() const {
     Vec2 c[4];
-    GetWorldCorners(c);
+    Corners(c);
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
     for (int i = 1; i < 4; ++i) {
         x0 = std::min(x0, c[i].x);
@@ -148,6 +146,10 @@ Rect RectTransform::GetWorldRect() const {
     }
     return {x0, y0, x1 - x0, y1 - y0};
 }
+
+void RectTransform::GetWorldCorners(Vec2 corners[4]) const { ComputePlacement().Corners(corners); }
+
+Rect RectTransform::GetWorldRect() const { return ComputePlacement().ScreenBounds(); }
 
 bool RectTransform::ScreenPointToLocal(Vec2 screen, Vec2& local) const {
     Affine2D inv;

@@ -43,6 +43,10 @@ class RectTransform : public Component {
     struct Placement {
         Affine2D toScreen;
         Rect rect;
+        /// The rect's corners on screen, pixels: lower-left, upper-left, upper-right, lower-right.
+        void Corners(Vec2 out[4]) const;
+        /// The smallest screen rectangle holding the corners, pixels (exact while nothing is turned).
+        Rect ScreenBounds() const;
     };
     /// The placement of a child with this layout inside `parent`, turned and scaled by `node`.
     Placement PlaceIn(const Placement& parent) const;

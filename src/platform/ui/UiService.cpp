@@ -1,6 +1,8 @@
 #include "platform/ui/UiService.h"
 
 #include <algorithm>
+#include <optional>
+#include <variant>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/ScratchList.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectClip.h"
 #include "platform/ui/RectTransform.h"
 
 namespace {
@@ -17,10 +20,11 @@ UiService*& Instance() {
 }
 
 using Placement = RectTransform::Placement;
+using Clip = std::optional<Rect>;  ///< screen pixels a subtree may show in; none: anywhere
 
 // What a component is to the widget layer, worked out once per component (its class
 // never changes) and kept in its widgetRoles_ byte.
-enum Role : uint8_t { kKnown = 1, kLayout = 2, kGraphic = 4, kHandler = 8, kCanvas = 16 };
+enum Role : uint8_t { kKnown = 1, kLayout = 2, kGraphic = 4, kHandler = 8, kCanvas = 16, kClip = 32 };
 uint8_t Roles(const Component* c) {
     if (!(c->widgetRoles_ & kKnown)) {
         uint8_t r = kKnown;
@@ -28,6 +32,7 @@ uint8_t Roles(const Component* c) {
         if (dynamic_cast<const Graphic*>(c)) r |= kGraphic;
         if (dynamic_cast<const IPointerHandler*>(c)) r |= kHandler;
         if (dynamic_cast<const Canvas*>(c)) r |= kCanvas;
+        if (dynamic_cast<const RectClip*>(c)) r |= kClip;
         c->widgetRoles_ = r;
     }
     return c->widgetRoles_;
@@ -79,32 +84,46 @@ bool ReleaseWasCanceled() {
 
 bool Live(const Component* c) { return !c->destroyed_ && c->IsActiveAndEnabled(); }
 
-// Parents before children, siblings in order: the drawing order.
+// The clip a node's graphics and subtree keep to: the one it is in, cut by its own RectClip.
+Clip ClipOf(const GameObject* go, const Placement& here, const Clip& outer) {
+    for (const auto& c : go->Components())
+        if (Is(c.get(), kClip) && Live(c.get())) return RectClip::Cut(here, outer);
+    return outer;
+}
+bool ShowsNothing(const Clip& clip) { return clip && !(clip->width > 0 && clip->height > 0); }
+
+// Parents before children, siblings in order: the drawing order. A subtree clipped to
+// nothing is not visited.
 template <class Visit>
-void WalkNode(GameObject* go, const Placement& parent, Visit& visit) {
-    if (!go->ActiveInHierarchy()) return;
-    Placement here = parent;
-    if (auto* rt = LayoutOf(go)) here = rt->PlaceIn(parent);
-    visit(go, here);
-    for (Transform* child : go->transform()->Children()) WalkNode(child->gameObject(), here, visit);
+void WalkNode(GameObject* go, const Placement& here, const Clip& outer, Visit& visit) {
+    const Clip clip = ClipOf(go, here, outer);
+    if (ShowsNothing(clip)) return;
+    visit(go, here, clip);
+    for (Transform* child : go->transform()->Children()) {
+        GameObject* c = child->gameObject();
+        if (!c->ActiveInHierarchy()) continue;
+        auto* rt = LayoutOf(c);
+        WalkNode(c, rt ? rt->PlaceIn(here) : here, clip, visit);
+    }
 }
 
 template <class Visit>
 void WalkCanvas(Canvas* canvas, Visit& visit) {
-    GameObject* root = canvas->gameObject();
-    Placement here = canvas->RootPlacement();  // the canvas drives its own rect
-    visit(root, here);
-    for (Transform* child : root->transform()->Children()) WalkNode(child->gameObject(), here, visit);
+    // The canvas drives its own rect.
+    WalkNode(canvas->gameObject(), canvas->RootPlacement(), Clip(), visit);
 }
 
-// The reverse of the drawing order, stopping at the first hit.
-Graphic* HitNode(GameObject* go, const Placement& here, Vec2 screen) {
+// The reverse of the drawing order, stopping at the first hit. Outside a node's clip
+// nothing of its subtree is hit, so the press goes on to what lies behind.
+Graphic* HitNode(GameObject* go, const Placement& here, const Clip& outer, Vec2 screen) {
+    const Clip clip = ClipOf(go, here, outer);
+    if (clip && !clip->Contains(screen)) return nullptr;
     const auto& children = go->transform()->Children();
     for (size_t i = children.size(); i-- > 0;) {
         GameObject* child = children[i]->gameObject();
         if (!child->ActiveInHierarchy()) continue;
         auto* rt = LayoutOf(child);
-        if (Graphic* g = HitNode(child, rt ? rt->PlaceIn(here) : here, screen)) return g;
+        if (Graphic* g = HitNode(child, rt ? rt->PlaceIn(here) : here, clip, screen)) return g;
     }
     const auto& comps = go->Components();
     Affine2D inverse;
@@ -173,7 +192,8 @@ Graphic* UiService::Raycast(Vec2 screen) {
     if (!s) return nullptr;
     const auto& canvases = s->DrawOrder();
     for (size_t i = canvases.size(); i-- > 0;)
-        if (Graphic* g = HitNode(canvases[i]->gameObject(), canvases[i]->RootPlacement(), screen)) return g;
+        if (Graphic* g = HitNode(canvases[i]->gameObject(), canvases[i]->RootPlacement(), Clip(), screen))
+            return g;
     return nullptr;
 }
 
@@ -273,11 +293,15 @@ void UiService::AppendDraws(UiDrawList& out) {
     // By index: refreshing a tint changes no list, but a button may go while others refresh.
     for (size_t i = 0; i < buttons_.size(); ++i)
         if (Live(buttons_[i])) buttons_[i]->RefreshTint();
-    auto draw = [&out](GameObject* go, const Placement& at) {
+    auto draw = [&out](GameObject* go, const Placement& at, const Clip& clip) {
         for (const auto& c : go->Components()) {
             if (!Is(c.get(), kGraphic)) continue;
             auto* g = static_cast<Graphic*>(c.get());
-            if (Live(g)) g->AppendDraws(at, out);
+            if (!Live(g)) continue;
+            const size_t from = out.size();
+            g->AppendDraws(at, out);
+            if (clip)
+                for (size_t i = from; i < out.size(); ++i) std::visit([&clip](auto& d) { d.clip = clip; }, out[i]);
         }
     };
     for (Canvas* c : DrawOrder()) WalkCanvas(c, draw);

@@ -7,6 +7,8 @@
 // (see IPointerHandler.h), which then gets the drags, the release and perhaps the click.
 // Render (as a contributor of the RenderService): every active graphic is appended to
 // frame.ui, canvases by sorting order, then parents before children and siblings in order.
+// Under an enabled RectClip (see RectClip.h) the entries carry the clip they keep to, and
+// the raycast finds nothing outside it.
 #include <vector>
 
 #include "platform/core/Object.h"

@@ -4,7 +4,7 @@
 // activation, trigger and collision events, a navigation agent walking to and fro, clip
 // players and animators with their events, particles, trails, lines, ground sprites, world
 // labels and widgets whose text changes (sprites and names longer than a short string
-// included), drawn and planned every frame. The scene is a small level of its own
+// included, and clipped to their panel), drawn and planned every frame. The scene is a small level of its own
 // (data/facilities).
 #include <gtest/gtest.h>
 

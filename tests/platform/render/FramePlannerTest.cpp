@@ -298,3 +298,122 @@ TEST(FramePlanner, OutOfRangeMeshIdIsSkipped) {
     EXPECT_EQ(r.Stats().skipped, 1);
     EXPECT_EQ(capture.Count("no built-in mesh"), 1);
 }
+
+namespace {
+UiQuad ClippedQuad(std::optional<Rect> clip) {
+    UiQuad q;
+    q.rect = {10, 10, 20, 20};
+    q.clip = clip;
+    return q;
+}
+}  // namespace
+
+TEST(FramePlanner, UiBatchesSplitWhereTheClipChangesAndJoinWhereItStaysTheSame) {
+    const Rect a{10, 10, 40, 40}, b{20, 20, 40, 40};
+    RenderFrame f = Frame();
+    UiText label;
+    label.text = "on";
+    label.rect = {10, 10, 40, 20};
+    label.clip = a;
+    f.ui = {ClippedQuad(a), ClippedQuad(a), label, ClippedQuad(std::nullopt), ClippedQuad(std::nullopt),
+            ClippedQuad(b), ClippedQuad(a), ClippedQuad(Rect{-50, -50, 500, 500}), ClippedQuad(std::nullopt)};
+    FramePlanner planner;
+    FramePlan plan;
+    planner.Build(f, plan);
+    struct Want {
+        bool text;
+        std::optional<PixelRect> clip;
+        int quads;  ///< entries in the batch (6 vertices a plain quad)
+    };
+    const PixelRect pa{10, 10, 40, 40}, pb{20, 20, 40, 40};
+    // A clip over the whole frame cuts nothing, so that entry joins its unclipped neighbour.
+    const std::vector<Want> want = {{false, pa, 2}, {true, pa, 0}, {false, std::nullopt, 2},
+                                    {false, pb, 1}, {false, pa, 1}, {false, std::nullopt, 2}};
+    ASSERT_EQ(plan.uiBatches.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        const OverlayBatch& batch = plan.uiBatches[i];
+        EXPECT_EQ(batch.text, want[i].text) << "batch " << i;
+        EXPECT_EQ(batch.clip, want[i].clip) << "batch " << i;
+        if (!want[i].text) {
+            EXPECT_EQ(batch.count, 6 * want[i].quads) << "batch " << i;
+        }
+    }
+    EXPECT_EQ(planner.Stats().drawCalls, plan.DrawCalls());
+}
+
+struct PixelCase {
+    const char* what;
+    Rect clip;
+    std::optional<PixelRect> pixels;  ///< none: the entry is not drawn
+};
+
+class UiClipPixels : public ::testing::TestWithParam<PixelCase> {};
+
+// The frame is 100x100.
+TEST_P(UiClipPixels, AClipKeepsToThePixelsWhoseCentresItHolds) {
+    Log::Capture capture;
+    RenderFrame f = Frame();
+    f.ui = {ClippedQuad(GetParam().clip)};
+    FramePlanner planner;
+    FramePlan plan;
+    planner.Build(f, plan);
+    if (!GetParam().pixels) {
+        EXPECT_TRUE(plan.uiBatches.empty());
+        EXPECT_TRUE(plan.overlay.empty());
+        return;
+    }
+    ASSERT_EQ(plan.uiBatches.size(), 1u);
+    EXPECT_EQ(plan.uiBatches[0].clip, GetParam().pixels);
+    EXPECT_EQ(planner.Stats().uiQuads, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, UiClipPixels,
+    ::testing::Values(PixelCase{"Whole", {10, 20, 30, 40}, PixelRect{10, 20, 30, 40}},
+                      // Pixel 10 has its centre at 10.5: inside from 10.5, outside from 10.6.
+                      PixelCase{"Fractional", {10.5f, 20.6f, 30.2f, 39.8f}, PixelRect{10, 21, 31, 39}},
+                      PixelCase{"PastTheFrame", {-20, 90, 50, 1e30f}, PixelRect{0, 90, 30, 10}},
+                      PixelCase{"NoWidth", {10, 10, 0, 50}, std::nullopt},
+                      PixelCase{"BetweenPixelCentres", {10.6f, 10, 0.8f, 50}, std::nullopt},
+                      PixelCase{"OutsideTheFrame", {120, 10, 50, 50}, std::nullopt},
+                      PixelCase{"NotANumber", {std::nanf(""), 10, 50, 50}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(FramePlanner, ABadClipIsReportedOnce) {
+    Log::Capture capture;
+    RenderFrame f = Frame();
+    f.ui = {ClippedQuad(Rect{0, 0, INFINITY, 10}), ClippedQuad(Rect{0, 0, 10, 10})};
+    FramePlanner planner;
+    FramePlan plan;
+    planner.Build(f, plan);
+    planner.Build(f, plan);
+    EXPECT_EQ(capture.Count("non-finite clip"), 1);
+    EXPECT_EQ(planner.Stats().skipped, 1);
+    EXPECT_EQ(planner.Stats().uiQuads, 1);  // the good one still draws
+}
+
+TEST(FramePlanner, AClippedLabelKeepsItsLayoutWhileItsClipChanges) {
+    // A label in a panel that grows every frame: its clip changes, its glyphs do not.
+    RenderFrame f = Frame();
+    UiText t;
+    t.text = "Sound";
+    t.label = 7;
+    t.rect = {10, 40, 80, 20};
+    t.fontSize = 16;
+    FramePlanner planner;
+    FramePlan plan;
+    std::vector<float> firstXs;
+    for (int frame = 0; frame < 4; ++frame) {
+        t.clip = Rect{0, 0, 30.0f + 20.0f * float(frame), 100};
+        f.ui = {t};
+        planner.Build(f, plan);
+        EXPECT_EQ(planner.Stats().textLayouts, frame == 0 ? 1 : 0) << "frame " << frame;
+        ASSERT_EQ(plan.uiBatches.size(), 1u);
+        EXPECT_EQ(plan.uiBatches[0].clip->width, 30 + 20 * frame);
+        std::vector<float> xs;
+        for (int i = plan.uiBatches[0].first; i < plan.uiBatches[0].first + plan.uiBatches[0].count; ++i)
+            xs.push_back(plan.overlay[size_t(i)].x);
+        if (frame == 0) firstXs = xs;
+        EXPECT_EQ(xs, firstXs) << "the glyphs stay where they are; only the cut moves";
+    }
+}

@@ -255,3 +255,56 @@ TEST(UiDrawList, AnEntryReusedForAnotherFrameStartsFromItsDefaults) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(std::get<UiQuad>(list[0]).fill, FillMethod::Radial360);
 }
+
+TEST(Ui, ClippedEntriesShowOnlyInsideTheirClipAndTheRestDrawsWhole) {
+    REQUIRE_GL();
+    RenderFrame f = UiFrame();
+    // A full-frame image cut to a rect, a turned one cut to another, a label cut through
+    // its middle, then an unclipped square that must show whole.
+    const Rect cut{64, 80, 100, 50};
+    UiQuad big;
+    big.rect = {0, 0, 256, 256};
+    big.color = Color::Red();
+    big.clip = cut;
+    UiQuad turned;
+    turned.rect = {150, 150, 80, 80};
+    turned.rotation = 30;
+    turned.color = Color::Green();
+    turned.clip = Rect{180, 150, 70, 100};
+    UiText label;
+    label.text = "WWWW";
+    label.rect = {0, 200, 150, 50};
+    label.fontSize = 40;
+    label.clip = Rect{0, 200, 75, 50};
+    UiQuad plain;
+    plain.rect = {10, 10, 40, 40};
+    plain.color = Color::Blue();
+    f.ui = {big, turned, label, plain};
+    RenderImage img = gl.DrawAndRead(f);
+    img.SavePng(TempPng("clipped"));
+
+    EXPECT_EQ(Covered(img, cut), 100 * 50);
+    EXPECT_EQ(Covered(img, plain.rect), 40 * 40) << "the scissor is off again for unclipped entries";
+    // Red nowhere outside its cut: below, above, left and right of it (the other entries
+    // are elsewhere, except the turned square's own cut and the label's).
+    auto red = [&](Rect r) {
+        int n = 0;
+        for (int y = int(r.y); y < int(r.yMax()); ++y)
+            for (int x = int(r.x); x < int(r.xMax()); ++x) {
+                Rgba8 c = img.AtFromBottom(x, y);
+                n += c.r > 128 && c.g < 100 && c.b < 100;
+            }
+        return n;
+    };
+    EXPECT_EQ(red({0, 0, 256, 80}) + red({0, 130, 256, 126}) + red({0, 80, 64, 50}) + red({164, 80, 92, 50}), 0);
+    // The turned square shows only in the right-hand part of it that its clip holds.
+    EXPECT_GT(Covered(img, {180, 150, 70, 100}), 2000);
+    EXPECT_EQ(Covered(img, {140, 140, 40, 100}), 0);
+    // Only the label's left half shows.
+    EXPECT_GT(Covered(img, {0, 200, 75, 50}), 300);
+    EXPECT_EQ(Covered(img, {75, 200, 75, 50}), 0);
+
+    // The next frame clears all of it, whatever clip the last batch had.
+    RenderImage empty = gl.DrawAndRead(UiFrame());
+    EXPECT_EQ(Covered(empty, {0, 0, 256, 256}), 0);
+}

@@ -95,6 +95,15 @@ TEST_F(UiLevelTest, ReadsEveryWidgetField) {
     EXPECT_FLOAT_EQ(label->outlineWidth, 2.5f);
     EXPECT_FALSE(label->raycastTarget);
 
+    // The button keeps its label to its own face.
+    Frames(1);
+    const UiText* drawnLabel = nullptr;
+    for (const UiDraw& d : Drawn())
+        if (auto* t = std::get_if<UiText>(&d); t && t->text == label->text) drawnLabel = t;
+    ASSERT_NE(drawnLabel, nullptr);
+    ASSERT_TRUE(drawnLabel->clip.has_value());
+    EXPECT_RECT_NEAR(*drawnLabel->clip, Find<RectTransform>("Hud/Buy")->GetWorldRect());
+
     auto* surface = Find<PointerEvents>("Hud/Surface");
     EXPECT_EQ(surface->pointerDown.bindings.size(), 1u);  // one binding may be written bare
     EXPECT_EQ(surface->pointerClick.bindings[0].argument.AsString(), "surface");
@@ -191,7 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FontSizeZero", R"([{"type": "Text", "fontSize": 0}])", "fontSize must be positive"},
         BadCase{"UnknownAlignment", R"([{"type": "Text", "alignment": "Centre"}])", "expected one of UpperLeft"},
         BadCase{"MisspelledField", R"([{"type": "Text", "colour": "#ffffff"}])", "unknown field \"colour\""},
-        BadCase{"CanvasMatchOutOfRange", R"([{"type": "Canvas", "matchWidthOrHeight": 2}])", "within 0..1"}),
+        BadCase{"CanvasMatchOutOfRange", R"([{"type": "Canvas", "matchWidthOrHeight": 2}])", "within 0..1"},
+        BadCase{"ClipWithoutLayout", R"([{"type": "Image"}, {"type": "RectClip"}])",
+                "RectClip on 'W' needs a RectTransform on the same object"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiLevelTest, TheExampleLevelTapsItsButtonHeadless) {
