@@ -79,6 +79,11 @@ Vec3 Carrier::GetStorePos(ItemCarryType CarryType) {
 
 bool Carrier::PickItem(Item* item) {
     if (!item) return false;
+    // An item already flying to a holder is that holder's. Two volumes touching it in one
+    // step (the player's body and its pick-up volume, or two carriers) would otherwise each
+    // count it, and the flight that is cut off would leave its slot taken for good: a
+    // player whose hands hold a cup that is not there never swings at a tree again.
+    if (item->OnArrive) return false;
     if (!HasStoreSpace(item->CarryType)) return false;
     item->Picked();
     item->ActivateCol(false);

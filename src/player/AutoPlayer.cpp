@@ -66,6 +66,7 @@ constexpr float kTreeStand = 2.5f;
 constexpr float kTreeOffset = 1.1f;
 // A load of beans every so often buys a machine's next level rather than feeding it.
 constexpr int kLoadsPerUpgrade = 4;
+constexpr int kShelfStock = 3;  // cups: one car's order
 
 float Flat(Vec3 a, Vec3 b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -257,15 +258,20 @@ bool AutoPlayer::FindCustomer(Goal& g) {
     if (!player || !manager || player->ItemCount(ItemType::Cup) == 0) return false;
     waiting_.clear();
     for (const Ref<Customer_Person>& c : manager->WaitingCustomers) waiting_.push_back(c.Get());
+    // A VIP is served first (it tips), then whoever is nearest.
     Vec3 at;
-    Customer_Person* customer = Nearest(
-        waiting_,
-        [](Customer_Person* c, Vec3& spot) {
-            UpgradeArea* buy = c->BuyArea.Get();
-            spot = c->transform()->Position();
-            return Shown(buy);
-        },
-        at);
+    Customer_Person* customer = nullptr;
+    for (const bool vip : {true, false}) {
+        customer = Nearest(
+            waiting_,
+            [vip](Customer_Person* c, Vec3& spot) {
+                UpgradeArea* buy = c->BuyArea.Get();
+                spot = c->transform()->Position();
+                return c->VIP == vip && Shown(buy);
+            },
+            at);
+        if (customer) break;
+    }
     if (customer) g = {Intent::Serve, at, 0.8f, true, customer->BuyArea.Get()};
     return customer != nullptr;
 }
@@ -275,8 +281,10 @@ bool AutoPlayer::FindShelf(Goal& g) {
     PlayerController* player = PlayerController::Instance.Get();
     DriveThrough* window = DriveThrough::Instance.Get();
     Container* shelf = window ? window->CupContainer.Get() : nullptr;
+    // One car's order on the shelf is enough: the next cups go to the tables, or cars
+    // coming one after another would starve them.
     if (!player || !Shown(shelf) || window->ArrivedCustomers.empty() || !shelf->HasSpace() ||
-        player->ItemCount(ItemType::Cup) == 0)
+        shelf->StackSize() >= kShelfStock || player->ItemCount(ItemType::Cup) == 0)
         return false;
     g = {Intent::Deliver, VolumeCentre(*shelf), 0.35f, true, shelf};
     return true;

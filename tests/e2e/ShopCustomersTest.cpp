@@ -2,8 +2,10 @@
 // the scripted pointer: once the first table is bought a customer walks in, sits, is served
 // the cups of its order, drinks, pays onto its seat's pile, leaves and goes back to its pool,
 // and the pile's money reaches the wallet; once the drive-through is bought a car drives up
-// to the window, is served from the cup shelf, pays onto the window's pile and drives on.
+// to the window, is served from the cup shelf, pays onto the window's pile and drives on; a
+// VIP's tip is picked up and paid into the wallet.
 #include <algorithm>
+#include <map>
 
 #include "ShopFixture.h"
 #include "customers/CarSpawner.h"
@@ -13,6 +15,7 @@
 #include "customers/Customer_Car.h"
 #include "customers/Customer_Person.h"
 #include "customers/DriveThrough.h"
+#include "customers/Tip.h"
 
 namespace {
 
@@ -25,6 +28,28 @@ public:
         const int now = UIManager::Instance ? UIManager::Instance->CoinAmount : 0;
         if (now > last) earned += now - last;
         last = now;
+    }
+};
+
+// Watches the VIPs' tips from the first frame: how many were thrown, and how many were
+// picked up (a tip goes back to its pool only when the player touches it).
+class TipWatch : public Behaviour {
+public:
+    std::vector<Tip*> now, before;
+    int thrown = 0, picked = 0, firstValue = 0;
+    const int* earned = nullptr;  // the wallet's takings, noted when the first tip is picked up
+    int earnedAtFirst = 0;
+    std::map<Tip*, int> values;
+    void LateUpdate() override {
+        World::FindObjectsOfType(now);
+        for (Tip* t : now)
+            if (std::find(before.begin(), before.end(), t) == before.end()) ++thrown, values[t] = t->Value;
+        for (Tip* t : before)
+            if (std::find(now.begin(), now.end(), t) == now.end() && picked++ == 0) {
+                firstValue = values[t];
+                earnedAtFirst = earned ? *earned : 0;
+            }
+        before.swap(now);
     }
 };
 
@@ -50,10 +75,12 @@ protected:
 
 TEST_F(ShopCustomersTest, ACustomerAndACarAreServedEndToEndAndTheirMoneyReachesTheWallet) {
     Launch(7);
+    TipWatch* tips = GameObject::Create("TipWatch")->AddComponent<TipWatch>();
     CustomerManager* manager = CustomerManager::Instance.Get();
     ASSERT_NE(manager, nullptr);
     ASSERT_GE(Until([&] { return Area("Table1Area")->Closed; }, 60), 0);
     Watch();
+    tips->earned = &earnings->earned;
 
     // The first customer to sit down.
     Ref<Customer_Person> customer;
@@ -111,6 +138,14 @@ TEST_F(ShopCustomersTest, ACustomerAndACarAreServedEndToEndAndTheirMoneyReachesT
     EXPECT_EQ(std::count_if(waiting.begin(), waiting.end(), [&](const Ref<Customer_Car>& c) { return c.Get() == driver; }),
               0);
     EXPECT_GE(Until([&] { return earnings->earned - before >= carPrice; }, 120), 0);
+
+    // A VIP leaves a tip in the air as it goes; the player picks it up and its value reaches
+    // the wallet.
+    ASSERT_GE(Until([&] { return tips->picked > 0; }, 900), 0)
+        << (tips->thrown ? "a VIP's tip was never picked up" : "no VIP left a tip");
+    EXPECT_GT(tips->firstValue, 0);
+    EXPECT_GE(Until([&] { return earnings->earned - tips->earnedAtFirst >= tips->firstValue; }, 10), 0)
+        << "the tip's money never reached the wallet";
 }
 
 }  // namespace

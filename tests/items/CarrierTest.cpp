@@ -93,6 +93,33 @@ TEST_F(CarrierTest, CapacityCountsItemsStillInFlight) {
     EXPECT_EQ(c->ItemCount(ItemType::Cup), 1);
 }
 
+// The same bean touched twice in one step, by one carrier's two volumes or by two carriers:
+// it is counted once, by whoever touched it first, and nobody keeps a slot for it.
+TEST_F(CarrierTest, AnItemAlreadyFlyingToAHolderIsNotPickedAgain) {
+    TestCarrier* a = MakeCarrier();
+    TestCarrier* b = MakeCarrier();
+    Item* bean = Bean();
+    EXPECT_TRUE(a->PickItem(bean));
+    EXPECT_FALSE(a->PickItem(bean));
+    EXPECT_FALSE(b->PickItem(bean));
+    Item* cup = Cup();
+    EXPECT_TRUE(b->PickItem(cup));
+    EXPECT_FALSE(a->PickItem(cup));
+    Frames(13);
+    EXPECT_EQ(a->ItemCount(ItemType::Bean_red), 1);
+    EXPECT_EQ(a->CarriedItems[ItemCarryType::Back].size(), 1u);
+    EXPECT_FALSE(a->HasCarryType(ItemCarryType::Hand));
+    EXPECT_EQ(b->ItemCount(ItemType::Cup), 1);
+    EXPECT_FALSE(b->HasCarryType(ItemCarryType::Back));
+    // Handed on, the cup leaves no trace on its last holder.
+    EXPECT_EQ(b->GetItem(ItemType::Cup), cup);
+    EXPECT_FALSE(b->HasCarryType(ItemCarryType::Hand));
+    // Landed, an item can be picked from its holder's hands by the next one.
+    EXPECT_TRUE(a->PickItem(cup));
+    Frames(13);
+    EXPECT_EQ(a->ItemCount(ItemType::Cup), 1);
+}
+
 TEST_F(CarrierTest, PickedItemsFlyToTheNextSlotOfTheirLayout) {
     TestCarrier* c = MakeCarrier();
     CarryData* back = Layout(c, ItemCarryType::Back);
