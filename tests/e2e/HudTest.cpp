@@ -237,6 +237,44 @@ TEST_F(HudTest, TheGearMenuOpensAndItsSwitchesTurnVibrationAndSoundOff) {
     EXPECT_FALSE(panel->ActiveSelf());
 }
 
+// The start screen's own settings: a gear in the corner that opens into the vibration and
+// sound switches. Folded, the switches are neither seen nor tapped: a tap where one will be
+// starts the game instead.
+TEST_F(HudTest, TheStartScreensSettingsUnfoldFromTheGearAndTheirSwitchesAreOnlyThereWhenOpen) {
+    GameObject* panel = World::Find("HUD/StartMenu/Settings");
+    ASSERT_NE(panel, nullptr);
+    auto* view = panel->GetComponent<RectTransform>();
+    const Rect folded = view->GetWorldRect();
+    EXPECT_GT(folded.Center().x, 440);  // top right
+    EXPECT_GT(folded.Center().y, 840);
+    const Vec2 vibrationAt = ScreenPointOf("HUD/StartMenu/Settings/Content/VibrationToggle");
+    EXPECT_FALSE(folded.Contains(vibrationAt));
+
+    // Unfolded by a tap on the gear, the panel grows to its content.
+    Frames(finger->Tap(folded.Center()));
+    Frames(30);
+    EXPECT_TRUE(hud->StartMenu->ActiveSelf());
+    const Rect open = view->GetWorldRect();
+    EXPECT_TRUE(open.Contains(vibrationAt));
+    EXPECT_GT(open.height, folded.height * 2);
+    EXPECT_TRUE(SharedUI::Settings::IsVibrationOn());
+    Frames(finger->Tap(vibrationAt));
+    EXPECT_FALSE(SharedUI::Settings::IsVibrationOn());
+    EXPECT_EQ(Prefs::GetInt("vibration", -1), 0);
+    EXPECT_TRUE(SharedUI::Settings::IsSFXOn());
+    Frames(finger->Tap(ScreenPointOf("HUD/StartMenu/Settings/Content/SoundToggle")));
+    EXPECT_FALSE(SharedUI::Settings::IsSFXOn());
+    EXPECT_TRUE(hud->StartMenu->ActiveSelf());
+
+    // Folded again, the same spot is the start screen's: the tap begins play.
+    Frames(finger->Tap(open.Center() + Vec2(0, open.height * 0.5f - 40)));
+    Frames(30);
+    EXPECT_NEAR(view->GetWorldRect().height, folded.height, 0.5f);
+    Frames(finger->Tap(vibrationAt));
+    EXPECT_FALSE(SharedUI::Settings::IsVibrationOn());  // the hidden switch was not hit
+    EXPECT_FALSE(hud->StartMenu->ActiveSelf());
+}
+
 TEST_F(HudTest, TapsAndMoneyAreHeardUntilSoundIsSwitchedOff) {
     EXPECT_EQ(Audio::Mixer().VoiceCount(), 0);
     Begin();
