@@ -83,7 +83,9 @@ TEST_F(ShopNewPlayerTest, ANewPlayerBuildsAShopRunByWorkersAndARestartOrALevelAd
         Frames(Seconds(1));
     }
     if (900 - lastAffordable > longestWait) longestWait = 900 - lastAffordable, waitEnds = 900;
-    std::cout << "A new player's quarter hour (wallet " << Wallet() << "):\n" << timeline.str();
+    std::cout << "A new player's quarter hour (wallet " << Wallet() << ", longest wait with nothing to buy "
+              << longestWait << " s, until " << waitEnds << " s):\n"
+              << timeline.str();
     EXPECT_GE(tutorialDone, 0) << "the tutorial was never finished";
     EXPECT_LE(tutorialDone, 600) << "the tutorial took more than ten minutes";
     EXPECT_GE(closed.size(), 6u) << "fewer than six areas bought";
