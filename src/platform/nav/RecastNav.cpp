@@ -279,6 +279,19 @@ BakedMesh BuildMesh(const Geometry& geo, const NavBakeSettings& s) {
     cfg.detailSampleDist = 6 * cfg.cs;
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcBounds(geo.verts.data(), geo.VertexCount(), cfg.bmin, cfg.bmax);
+    // The grid is counted in doubles first: a box placed absurdly far away would overflow
+    // Recast's int cell counts and slip past the size limit below as a small or negative grid.
+    constexpr double kMaxCells = 4096.0 * 4096.0;
+    const double cellsX = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
+    const double cellsZ = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
+    const double spanY = double(cfg.bmax[1]) - cfg.bmin[1];
+    if (!std::isfinite(cellsX) || !std::isfinite(cellsZ) || !std::isfinite(spanY) ||
+        cellsX * cellsZ > kMaxCells || spanY / cfg.ch > 65535.0) {
+        Log::Error("nav: the level spans " + Num(float(cellsX)) + " x " + Num(float(cellsZ)) +
+                   " cells of " + Num(cfg.cs) + " m and " + Num(float(spanY)) +
+                   " m in height, too much to bake; something is placed far from the rest");
+        return {};
+    }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     // Recast rounds each surface up to the next cell boundary, so a floor would float up
     // to a cell above where it is. Lining the cells up with the main floor puts that one
@@ -286,13 +299,6 @@ BakedMesh BuildMesh(const Geometry& geo, const NavBakeSettings& s) {
     if (geo.floorArea > 0) {
         const float cells = std::ceil((geo.floorY - cfg.bmin[1]) / cfg.ch) + 1.0f;
         cfg.bmin[1] = geo.floorY - cells * cfg.ch + 0.01f * cfg.ch;
-    }
-    constexpr long kMaxCells = 4096L * 4096L;
-    if (static_cast<long>(cfg.width) * cfg.height > kMaxCells) {
-        Log::Error("nav: the level spans " + std::to_string(cfg.width) + " x " +
-                   std::to_string(cfg.height) + " cells of " + Num(cfg.cs) +
-                   " m, too many to bake; raise cellSize");
-        return {};
     }
 
     BuildContext ctx;
@@ -573,7 +579,8 @@ bool RecastNav::Bake(const NavBakeSource& source, const NavBakeSettings& setting
         if (AddTriangles(geo, source.meshes[i], static_cast<int>(i), settings.agentMaxSlope))
             anyFloor |= !source.meshes[i].indices.empty();
     }
-    if (!anyFloor) {
+    // A box so far out that float steps swallow its size adds no faces at all.
+    if (!anyFloor || geo.VertexCount() == 0) {
         Log::Error("nav: nothing walkable to bake (no floor boxes or triangles); bake refused");
         return false;
     }

@@ -307,6 +307,12 @@ TEST(NavBakeRefusals, KeepThePreviousMesh) {
         {"nothing", {}, {}, "nothing walkable to bake"},
         {"obstacles only", {{Block{{0, 0, 0}, {2, 2, 2}}.Box()}, {}}, {}, "nothing walkable to bake"},
         {"too small", {{Floor({0, 0, 0}, 0.6f, 0.6f)}, {}}, {}, "no walkable floor is left"},
+        // Far enough to overflow Recast's int cell counts, or merely a grid too large to hold.
+        {"far away", {{Floor({0, 0, 0}, 10, 10), Floor({1e30f, 0, 0}, 1, 1)}, {}}, {}, "too much to bake"},
+        {"far in both", {{Floor({-3e9f, 0, -3e9f}, 1e4f, 1e4f), Floor({3e9f, 0, 3e9f}, 1e4f, 1e4f)}, {}}, {}, "too much to bake"},
+        {"lost in float steps", {{Floor({3e9f, 0, 3e9f}, 1, 1)}, {}}, {}, "nothing walkable to bake"},
+        {"wide", {{Floor({0, 0, 0}, 10, 10), Floor({2000, 0, 2000}, 1, 1)}, {}}, {}, "too much to bake"},
+        {"tall", {{Floor({0, 0, 0}, 10, 10), Floor({0, 1e7f, 0}, 1, 1)}, {}}, {}, "too much to bake"},
     };
     auto nav = Baked({{Floor({50, 0, 50}, 10, 10)}, {}});
     for (const Case& c : cases) {
