@@ -40,6 +40,8 @@ class CashStack : public Behaviour {
     virtual void FullDeplete() {}
 
     int Amount() const { return CashAmount; }
+    // The money this pile holds that nobody else counts (see UIManager's ledger).
+    virtual int64_t MoneyHeld() const { return CashAmount; }
     int NoteCount() const { return int(Cashes.size()); }
     bool IsDepleting() const { return CurrentDeplete.IsRunning(); }
     // The label counting for this pile now, or nullptr once it played out and went back to

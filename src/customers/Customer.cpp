@@ -6,6 +6,7 @@
 #include "customers/Cash.h"
 #include "customers/CashStack.h"
 #include "customers/CustomerPoint.h"
+#include "customers/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/data/Reflection.h"
 #include "spending/SpendChecks.h"
@@ -125,7 +126,10 @@ Routine Customer::GiveMoney(float delay) {
         }
         const int value = std::min(note->Value, left);
         left -= value;
-        if (Cash* thrown = note->Create(transform()->Position(), pile->GetPos(), value, {})) pile->AddCash(thrown);
+        if (Cash* thrown = note->Create(transform()->Position(), pile->GetPos(), value, {})) {
+            UIManager::Made(value);
+            pile->AddCash(thrown);
+        }
         co_await CashSpawnWait;
     }
     paying_.Clear();

@@ -35,6 +35,7 @@ Tip* Tip::Create(Vec3 position, int value) {
     tip->transform()->SetParent(nullptr, false);
     tip->transform()->SetPositionAndRotation(position + Vec3::Up() * kThrowHeight, Quat::Identity());
     tip->Value = value;
+    UIManager::Made(value);
     if (Rigidbody* body = tip->rb.Get()) {
         // A copy drawn again must not keep the fall it had when it was collected.
         body->SetVelocity(Vec3::Zero());

@@ -63,6 +63,8 @@ void UIManager::Awake() {
     Cam = Camera::Main();
     // Read before anyone starts, so whoever shows the wallet at its start sees the saved amount.
     CoinAmount = Prefs::GetInt(CashKey, 0);
+    MoneyAtStart = CoinAmount;
+    MoneyMade = MoneySpent = 0;
     if (WorkerStation* station = Station.Get()) station->Initate();
 }
 
@@ -102,6 +104,11 @@ void UIManager::Update() {
 }
 
 void UIManager::AddCash(int amount) {
+    Made(amount);
+    Credit(amount);
+}
+
+void UIManager::Credit(int amount) {
     Vibration::CreateOneShot(kCashPulseMs);
     CoinAmount = Saturate(int64_t(CoinAmount) + amount);
     Changed();
@@ -110,6 +117,7 @@ void UIManager::AddCash(int amount) {
 bool UIManager::SpendCash(int amount) {
     if (CoinAmount < amount) return false;
     CoinAmount = Saturate(int64_t(CoinAmount) - amount);
+    MoneySpent += amount;
     Changed();
     return true;
 }
@@ -125,7 +133,7 @@ void UIManager::CollectCash(Vec3 worldPosition, int value) {
         // Without an icon the money still has to arrive.
         Log::Error("'" + gameObject()->Path() + "' (UIManager): no Cash_UI icon template; " +
                    std::to_string(value) + " is added without a flight");
-        AddCash(value);
+        Credit(value);
         return;
     }
     if (!Cam) Cam = Camera::Main();
@@ -141,13 +149,13 @@ void UIManager::CollectCash(Vec3 worldPosition, int value) {
     CashInFlight += value;
     if (!Cash_UI->Create(transform(), start, end, value, Delegate<int>(this, &UIManager::ReceiveCash), 0)) {
         CashInFlight -= value;
-        AddCash(value);
+        Credit(value);
     }
 }
 
 void UIManager::ReceiveCash(int amount) {
     CashInFlight -= amount;
-    AddCash(amount);
+    Credit(amount);
 }
 
 void UIManager::DeactiveStart() {

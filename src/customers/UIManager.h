@@ -53,13 +53,24 @@ class UIManager : public Behaviour {
     /// have not landed yet, and money promised through AddCashInFlight.
     int64_t CashInFlight = 0;
     static inline const std::string CashKey = "PlayerCashAmount";
+    // The run's money ledger, beside the wallet and never saved (each run starts it afresh
+    // from the restored wallet). Money comes into being only as the start pile is laid out,
+    // as payers throw notes, as tips are thrown and through AddCash; it leaves only through
+    // SpendCash. So at any frame the wallet, the money flying to it, the piles and the tips
+    // not yet picked up add up to MoneyAtStart + MoneyMade - MoneySpent.
+    static inline int64_t MoneyAtStart = 0;  ///< the wallet as restored when this HUD was created
+    static inline int64_t MoneyMade = 0;     ///< money created since
+    static inline int64_t MoneySpent = 0;    ///< money the wallet paid out since
+    // Counts `amount` as created (a payer's note, a tip, the start pile).
+    static void Made(int64_t amount) { MoneyMade += amount; }
     Ref<ShopPanel> workerPanel;        ///< the worker shop; optional, with Station
     Ref<WorkerStation> Station;        ///< where the shop opens; optional, with workerPanel
     bool ShopOpen = false;             ///< between OnOpenPanel(true) and OnOpenPanel(false)
 
     int CashAmount() const { return CoinAmount; }
 
-    // Adds `amount` (any sign), saturating at the 32-bit range, with a 7 ms pulse.
+    // Adds `amount` (any sign) from outside the shop's money path (counted as made),
+    // saturating at the 32-bit range, with a 7 ms pulse.
     void AddCash(int amount);
     // Takes `amount` out when the wallet holds at least that much; false changes nothing.
     bool SpendCash(int amount);
@@ -88,6 +99,8 @@ class UIManager : public Behaviour {
 private:
     // Arrival of an icon launched by CollectCash.
     void ReceiveCash(int amount);
+    // Money already counted by the ledger lands in the wallet.
+    void Credit(int amount);
     // The start screen goes, the in-play HUD comes.
     void ShowGame();
     void PanelOpened(bool open) { ShopOpen = open; }

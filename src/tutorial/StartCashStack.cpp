@@ -53,6 +53,7 @@ void StartCashStack::Fill() {
         const Vec3 slot = GetPos();
         Cash* cash = tmpl->Create(slot, slot, value, {});
         if (!cash) break;
+        UIManager::Made(value);
         AddCash(cash);
         remaining -= value;
     }
@@ -72,6 +73,8 @@ void StartCashStack::AddCash(Cash* note) {
 }
 
 void StartCashStack::NoteTaken(Cash&) { KeepPromise(); }
+
+int64_t StartCashStack::MoneyHeld() const { return int64_t(CashAmount) - promised_; }
 
 void StartCashStack::KeepPromise() {
     UIManager* wallet = UIManager::Instance.Get();

@@ -34,6 +34,8 @@ class StartCashStack : public CashStack, public ITutorialTarget {
 
     void FullDeplete() override;
     void AddCash(Cash* note) override;
+    // The notes still lying here that are not yet promised to the wallet.
+    int64_t MoneyHeld() const override;
     void Start() override;
 
 protected:

@@ -236,3 +236,26 @@ TEST_F(WalletTest, DeactiveStartShowsThePlayHudAndHandsTheTapToTheStick) {
     EXPECT_TRUE(hud->CallMethod("DeactiveStart"));
     EXPECT_FALSE(startMenu->ActiveSelf());
 }
+
+TEST_F(WalletTest, TheLedgerCountsMoneyMadeOnceAndSpentOnceWhateverWayItReachesTheWallet) {
+    Prefs::SetInt("PlayerCashAmount", 40);
+    UIManager::MoneyMade = UIManager::MoneySpent = 99;  // left over from an earlier run
+    MakeHud();
+    EXPECT_EQ(UIManager::MoneyAtStart, 40);
+    EXPECT_EQ(UIManager::MoneyMade, 0);
+    EXPECT_EQ(UIManager::MoneySpent, 0);
+
+    hud->AddCash(25);  // from outside the shop: made
+    UIManager::Made(30);  // a payer's note, which then flies in as an icon
+    hud->CollectCash({0, 0, 5}, 30);
+    EXPECT_EQ(hud->CashInFlight, 30);
+    Frames(40);  // the icon lands: no new money
+    EXPECT_EQ(hud->CashInFlight, 0);
+    EXPECT_EQ(hud->CoinAmount, 95);
+    EXPECT_EQ(UIManager::MoneyMade, 55);
+
+    EXPECT_FALSE(hud->SpendCash(500));  // refused: nothing spent
+    EXPECT_TRUE(hud->SpendCash(20));
+    EXPECT_EQ(UIManager::MoneySpent, 20);
+    EXPECT_EQ(hud->CoinAmount, UIManager::MoneyAtStart + UIManager::MoneyMade - UIManager::MoneySpent);
+}
