@@ -32,7 +32,7 @@ class LevelLoad : public Behaviour {
 
     // Advances the level: wipes the store but for the permanent state, reloads scene 1.
     static void LoadNextLevel();
-
-private:
+    // Every save event now, so the frame's commit holds one whole batch (a purchase saves
+    // through it, so its flag never reaches the store without the wallet that paid).
     static void RaiseSaveEvents();
 };

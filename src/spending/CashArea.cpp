@@ -212,6 +212,9 @@ void CashArea::Finished() {
     Release();
     const std::string key = Key();
     if (!key.empty()) Prefs::SetInt(key, 0);
+    // Everything goes in the same batch as the bought flag: a game killed before the next
+    // autosave would otherwise find the area bought and the wallet from before its payment.
+    LevelLoad::RaiseSaveEvents();
     if (ISpendable* target = TargetBuilding.Get()) target->JustUnlocked();
     gameObject()->SetActive(false);
     UnlockAreas();

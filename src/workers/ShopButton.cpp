@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "customers/UIManager.h"
+#include "frame/LevelLoad.h"
 #include "platform/core/Log.h"
 #include "platform/data/Reflection.h"
 #include "platform/prefs/Prefs.h"
@@ -70,6 +71,9 @@ void ShopButton::Buy() {
     ++CurrentLevel;
     SetAsBought(CurrentLevel >= MaxLevel);
     Prefs::SetInt(SaveKey(), CurrentLevel);
+    // Everything in the same batch as the level, so a kill before the next autosave cannot
+    // keep both the level and its price.
+    LevelLoad::RaiseSaveEvents();
     Action();
     UpdateUI();
 }
