@@ -170,6 +170,40 @@ TEST_F(WorkerTaskTest, StandingAtTheDeliveryPointItAsksEverySecondSoAnIntakeThat
     EXPECT_TRUE(Fetching(w));
 }
 
+// A red-bean fetch standing where its swings reach no bean (its stick held far above the
+// crown) walks to a fresh point after a while; a cup fetch at a machine that has made
+// nothing yet keeps waiting there, since that is where the cups will come.
+TEST_F(WorkerTaskTest, AFetchThatGetsNothingAtATreeTriesAFreshPointButWaitsAtAFactory) {
+    LiveTree({-6, 0, 6});
+    MakeBuilding(BuildingType::Factory_1, {-6, 0, -6}, {-6, 0, -3});
+    MakeBuilding(BuildingType::Factory_2, {6, 0, -6}, {6, 0, 6}, ItemType::Cup);
+    WorkerPlan beans;
+    Worker* picker = Hire(WorkerTemplate(beans), {-2, 0, 2});
+    picker->Stick->transform()->SetLocalPosition({0, 30, 0});
+    WorkerPlan cups;
+    cups.name = "CupWorker";
+    cups.item = ItemType::Cup;
+    cups.canGetFruit = false;
+    cups.tasks = {TaskPlan::FetchItems(), TaskPlan::DeliverTo(BuildingType::Factory_2)};
+    Worker* waiter = Hire(WorkerTemplate(cups), {2, 0, 2});
+
+    ASSERT_TRUE(FramesUntil([&] { return Arrived(picker) && Arrived(waiter); }));
+    ASSERT_GE(picker->TreeCount, 1) << "it must stand at the tree, swinging";
+    const Vec3 pickerPoint = picker->Agent()->destination();
+    const Vec3 waiterPoint = waiter->Agent()->destination();
+    const float limit = AITask_GetItem::kStandStillSeconds;
+    Frames(int((limit - 1) / kDt));
+    EXPECT_EQ(picker->Agent()->destination(), pickerPoint) << "gave up before " << limit << " s";
+    EXPECT_FALSE(Running(picker));
+
+    Frames(int(2 / kDt));
+    EXPECT_NE(picker->Agent()->destination(), pickerPoint) << "still standing where no bean comes";
+    EXPECT_TRUE(Fetching(picker));
+    Frames(int(3 * limit / kDt));
+    EXPECT_EQ(waiter->Agent()->destination(), waiterPoint) << "a factory's load point is worth waiting at";
+    EXPECT_TRUE(Fetching(waiter));
+}
+
 // What is missing when the worker starts, and how it comes.
 enum class Missing { Tree, CoffeeMachine, Roaster };
 
