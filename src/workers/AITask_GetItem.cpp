@@ -87,10 +87,11 @@ void AITask_GetItem::UpdateTask() {
 
 void AITask_GetItem::SeekAgainWhenStuck(bool running) {
     Worker* host = Host.Get();
-    // Items at a factory come when the factory makes them: waiting there is the job. A tree
-    // always regrows, so a tree fetch that gets nothing stands where its stick cannot strike
-    // (or its point cannot be reached) and is better off elsewhere.
-    if (!hasTarget_ || !host || host->TargetItemType != ItemType::Bean_red) return;
+    // A scattered point may lie where the stick cannot strike the tree, where the sphere
+    // cannot reach the factory's output, or where the agent cannot get to: a few seconds
+    // there without an item and another point is worth a try. One with nothing to fetch
+    // only moves a step.
+    if (!hasTarget_ || !host) return;
     const double now = Time::GameTimeExact();
     const int held = host->ItemCount(host->TargetItemType);
     if (running || held != heldWhenStill_) {
