@@ -57,6 +57,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavigationService.h"
+#include "platform/physics/PhysicsService.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderService.h"
@@ -141,6 +142,10 @@ void ReportPopulation(benchmark::State& state, const Population& p) {
     state.counters["navAgents"] = p.agents;
     state.counters["areasPaid"] = p.areasPaid;
     state.counters["areas"] = p.areas;
+    const PhysicsStats physics = PhysicsService::Get().Server().Stats();
+    state.counters["bodiesInWorld"] = physics.objectsInWorld;
+    state.counters["physicsPairs"] = physics.broadphasePairs;
+    state.counters["manifolds"] = physics.manifolds;
 }
 
 void Frames(int n) {
@@ -236,16 +241,6 @@ private:
             Engine::Frame(kDt);
             if (frame % 60 != 0) continue;
             const float t = float(frame) * kDt;
-            if (std::getenv("BUSY_DEBUG") && frame % 1800 == 0) {
-                const Population q = Count();
-                std::fprintf(stderr, "%6.0f s wallet %d areas %d/%d hires %d/%d workers %d customers %d cars %d items %d\n", t,
-                             UIManager::Instance ? UIManager::Instance->CoinAmount : -1, q.areasPaid, q.areas,
-                             q.hiresBought, q.hires, q.workers, q.customers, q.cars, q.items);
-                AutoPlayer* bot = World::FindObjectOfType<AutoPlayer>();
-                TutorialManager* tm = World::FindObjectOfType<TutorialManager>();
-                std::fprintf(stderr, "   intent %d tutorial %d step %d\n", bot ? int(bot->Current().intent) : -1,
-                             TutorialManager::IsInTutorial, tm ? tm->CurrentStepIndex : -1);
-            }
             if (boughtAt < 0) {
                 const Population p = Count();
                 if (p.areas > 0 && p.areasPaid == p.areas && p.hiresBought == p.hires) boughtAt = t;
