@@ -463,14 +463,23 @@ void BM_BusyShopWindowFrame(benchmark::State& state) {
     Input::SetScreenSize(size.x, size.y);
     Frames(30);  // textures, glyphs and buffers made before the measured frames
     PhaseClock phases;
+    double finish = 0, swap = 0;
     for (auto _ : state) {
         Engine::Frame(kDt);
+        const Clock::time_point drawn = Clock::now();
         GlRenderer::Finish();
+        const Clock::time_point finished = Clock::now();
         window->Swap();
+        finish += Seconds(finished - drawn);
+        swap += Seconds(Clock::now() - finished);
     }
     const double frames = double(state.iterations());
     ReportPopulation(state, Count());
+    // The render phase gathers the scene and hands the draws to GL; the rasteriser's own
+    // work shows up in the wait for it to finish.
     state.counters["render_ms"] = 1e3 * phases.Total(PhaseClock::kRender) / frames;
+    state.counters["glFinish_ms"] = 1e3 * finish / frames;
+    state.counters["swap_ms"] = 1e3 * swap / frames;
     state.counters["meshDraws"] = RenderService::Renderer().Stats().meshDraws;
     state.counters["drawCalls"] = RenderService::Renderer().DrawCallCount();
     state.counters["width"] = size.x;
