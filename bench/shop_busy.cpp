@@ -4,23 +4,26 @@
 //
 // The store is prepared once per run in a temporary folder: the real game runs headless
 // with the automatic player, a finger pressing the cash key (C) through a scripted input
-// whenever the wallet runs low, until every cash area is paid and every hire button bought.
-// Each benchmark then launches the game afresh on a copy of that store, as a returning
+// whenever the wallet runs low (once the tutorial is over), until every cash area is paid
+// and every hire button bought, and on; the store is kept two and eight minutes after that.
+// Each benchmark then launches the game afresh on a copy of a kept store, as a returning
 // player would.
 //
-//   BusyShopFrame        one frame of 1/60 s on one core. The time is the frame less its
+//   BusyShopFrame/N      one frame of 1/60 s on one core. The time is the frame less its
 //                        render phase (which headless only gathers the scene for a null
 //                        renderer): logic, physics and navigation. Counters: the shop's
 //                        population, the phases' shares, the whole headless frame and so
 //                        the game seconds a wall second plays, and what a frame takes from
 //                        the heap once warm (all of it, and the parts Bullet and Detour ask
 //                        for through their own allocation hooks).
+//                        N is the kept store, 0 the earlier and 1 the later one.
 //   BusyShopSave/0       the save the game makes on autosave, focus loss and quit: both
 //                        save events raised and the frame's writes committed to SQLite, a
 //                        second of play after the previous one (p50 and p99 as counters);
 //   BusyShopSave/1       the same with every key of the store changed since the last save.
 //   BusyShopWindowFrame  a frame at 540x960 in an offscreen SDL window drawn by the GL
 //                        renderer (llvmpipe here), waiting for the rasteriser to finish.
+// The save and the window play on the later store.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
@@ -78,12 +81,15 @@ constexpr int kWorkers = 12;
 // The wallet the cash key keeps topped up while the store is prepared: more than any
 // single purchase, so the automatic player never waits for money.
 constexpr int kRich = 3000;
-// Game time the preparation runs for at most, and plays on for once everything is bought
-// (so the containers fill up and the store holds the items of a shop in full swing).
-constexpr float kPrepareLimitSeconds = 900;
-constexpr float kPrepareAfterBoughtSeconds = 120;
+// Game time the preparation runs for at most, and the moments after everything is bought
+// when the store is kept: two minutes on the house is full of customers and their queues,
+// eight minutes on the containers have filled up with the items of a shop in full swing.
+// A frame costs quite different amounts at the two (who stands in which trigger area).
+constexpr float kPrepareLimitSeconds = 1500;
+constexpr float kSnapshotSeconds[] = {120, 480};
+constexpr int kSnapshots = 2;
 // Play after a launch before anything is measured: the house fills up with customers and cars.
-constexpr float kWarmUpSeconds = 150;
+constexpr float kWarmUpSeconds = 90;
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -185,6 +191,12 @@ void Close() {
     Prefs::UseMemory();
 }
 
+// What the autosave does before it commits: every saving object writes its keys.
+void RaiseSaveEvents() {
+    if (!LevelLoad::OnSaveData.Empty()) LevelLoad::OnSaveData.Raise();
+    if (!LevelLoad::OnPermanantSaveData.Empty()) LevelLoad::OnPermanantSaveData.Raise();
+}
+
 // The store of a shop with everything bought, made once per run.
 class BusyStore {
 public:
@@ -197,16 +209,12 @@ public:
         if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
     const std::string& Error() const { return error_; }
-    // A copy of the prepared store in the same folder, for one benchmark to play on.
-    fs::path Copy(const std::string& name) const {
+    // A copy of the store as it was at snapshot `moment`, for one benchmark to play on.
+    fs::path Copy(const std::string& name, int moment) const {
         const fs::path to = dir_ / (name + ".db");
-        std::error_code ec;
-        fs::remove(to, ec);
-        fs::copy_file(file_, to, ec);
+        CopyStore(Snapshot(moment), to);
         return to;
     }
-    float GameSeconds() const { return gameSeconds_; }
-    double WallSeconds() const { return wallSeconds_; }
 
 private:
     BusyStore() {
@@ -218,19 +226,26 @@ private:
         dir_ = pattern;
         file_ = dir_ / "prepared.db";
         Log::Capture quiet;
-        const Clock::time_point start = Clock::now();
         if (Launch(file_, error_)) Prepare();
-        wallSeconds_ = Seconds(Clock::now() - start);
         Close();
-        // Without the prepared file's write-ahead log beside it, copies hold what was saved.
-        std::error_code ec;
-        fs::remove(fs::path(file_.string() + "-wal"), ec);
-        fs::remove(fs::path(file_.string() + "-shm"), ec);
+    }
+
+    fs::path Snapshot(int moment) const { return dir_ / ("snapshot-" + std::to_string(moment) + ".db"); }
+    // The store file with its write-ahead log, which holds the latest commits until SQLite
+    // folds them into the file; copied between frames, when nothing is being written.
+    static void CopyStore(const fs::path& from, const fs::path& to) {
+        for (const char* part : {"", "-wal"}) {
+            const fs::path source(from.string() + part), target(to.string() + part);
+            std::error_code ec;
+            fs::remove(target, ec);
+            if (fs::exists(source)) fs::copy_file(source, target, ec);
+        }
     }
 
     void Prepare() {
         ScriptedInput finger;  // a second hand beside the automatic player's, on the cash key
         float boughtAt = -1;
+        int kept = 0;
         for (int frame = 0; frame < FramesOf(kPrepareLimitSeconds); ++frame) {
             // Not during the tutorial: its steps wait for the coins a sale brings, and a wallet
             // already full of them leaves the step open for good.
@@ -244,9 +259,11 @@ private:
             if (boughtAt < 0) {
                 const Population p = Count();
                 if (p.areas > 0 && p.areasPaid == p.areas && p.hiresBought == p.hires) boughtAt = t;
-            } else if (t - boughtAt >= kPrepareAfterBoughtSeconds) {
-                gameSeconds_ = t;
-                break;
+            } else if (t - boughtAt >= kSnapshotSeconds[kept]) {
+                RaiseSaveEvents();
+                Prefs::Commit();
+                CopyStore(file_, Snapshot(kept));
+                if (++kept == kSnapshots) break;
             }
         }
         if (boughtAt < 0) {
@@ -257,14 +274,11 @@ private:
                      std::to_string(p.hires) + " hires)";
             return;
         }
-        // Quitting as a player would: the save events run and their writes are committed.
-        Engine::Quit();
+        if (kept < kSnapshots) error_ = "the preparation ran out of time before its last snapshot";
     }
 
     fs::path dir_, file_;
     std::string error_;
-    float gameSeconds_ = 0;
-    double wallSeconds_ = 0;
 };
 
 // The level has two hire buttons per kind of worker, eight in all; the shop at its busiest
@@ -280,10 +294,10 @@ void HireUpTo(int workers) {
 }
 
 // A copy of the busy store launched and played on until the house is full.
-bool LaunchBusy(benchmark::State& state, const std::string& name) {
+bool LaunchBusy(benchmark::State& state, const std::string& name, int moment) {
     const BusyStore& store = BusyStore::Get();
     std::string error = store.Error();
-    if (error.empty() && Launch(store.Copy(name), error)) {
+    if (error.empty() && Launch(store.Copy(name, moment), error)) {
         Frames(FramesOf(1));  // the shop re-hires what was bought
         HireUpTo(kWorkers);
         Frames(FramesOf(kWarmUpSeconds));
@@ -362,7 +376,8 @@ private:
 void BM_BusyShopFrame(benchmark::State& state) {
     LibraryHeap::Install();
     Log::Capture quiet;
-    if (!LaunchBusy(state, "frame")) return;
+    const int moment = int(state.range(0));
+    if (!LaunchBusy(state, "frame-" + std::to_string(moment), moment)) return;
     OneCore pin;
     Frames(FramesOf(2));  // warm once more on this core
     const Population population = Count();
@@ -396,7 +411,8 @@ void BM_BusyShopFrame(benchmark::State& state) {
     state.counters["gameSecondsPerWallSecond"] = frames * double(kDt) / whole;
     Close();
 }
-BENCHMARK(BM_BusyShopFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+// Arg: which snapshot, 0 two minutes and 1 eight minutes after everything was bought.
+BENCHMARK(BM_BusyShopFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // p-th percentile of `samples` (sorted in place), in milliseconds.
 double PercentileMs(std::vector<double>& samples, double p) {
@@ -409,7 +425,7 @@ double PercentileMs(std::vector<double>& samples, double p) {
 void BM_BusyShopSave(benchmark::State& state) {
     const bool everyKey = state.range(0) == 1;
     Log::Capture quiet;
-    if (!LaunchBusy(state, everyKey ? "save-all" : "save")) return;
+    if (!LaunchBusy(state, everyKey ? "save-all" : "save", kSnapshots - 1)) return;
     std::vector<double> samples;
     double keys = 0;
     for (auto _ : state) {
@@ -424,8 +440,7 @@ void BM_BusyShopSave(benchmark::State& state) {
             }
         state.ResumeTiming();
         const Clock::time_point start = Clock::now();
-        if (!LevelLoad::OnSaveData.Empty()) LevelLoad::OnSaveData.Raise();
-        if (!LevelLoad::OnPermanantSaveData.Empty()) LevelLoad::OnPermanantSaveData.Raise();
+        RaiseSaveEvents();
         const bool saved = Prefs::Commit();
         samples.push_back(Seconds(Clock::now() - start));
         if (!saved) {
@@ -445,7 +460,7 @@ BENCHMARK(BM_BusyShopSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Itera
 void BM_BusyShopWindowFrame(benchmark::State& state) {
     Log::Capture quiet;
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!LaunchBusy(state, "window")) return;
+    if (!LaunchBusy(state, "window", kSnapshots - 1)) return;
     WindowOptions options;
     options.hidden = true;
     options.vsync = false;
