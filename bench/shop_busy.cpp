@@ -120,6 +120,7 @@ void Install() {
 struct Population {
     int workers = 0, customers = 0, cars = 0, items = 0, agents = 0;
     int areasPaid = 0, areas = 0, hiresBought = 0, hires = 0;
+    int bodies = 0, pairs = 0, manifolds = 0;  // in the physics world
 };
 
 Population Count() {
@@ -137,22 +138,44 @@ Population Count() {
         ++p.hires;
         p.hiresBought += b->IsMaxed ? 1 : 0;
     }
+    const PhysicsStats physics = PhysicsService::Get().Server().Stats();
+    p.bodies = physics.objectsInWorld;
+    p.pairs = physics.broadphasePairs;
+    p.manifolds = physics.manifolds;
     return p;
 }
 
-void ReportPopulation(benchmark::State& state, const Population& p) {
-    state.counters["workers"] = p.workers;
-    state.counters["customers"] = p.customers;
-    state.counters["cars"] = p.cars;
-    state.counters["items"] = p.items;
-    state.counters["navAgents"] = p.agents;
-    state.counters["areasPaid"] = p.areasPaid;
-    state.counters["areas"] = p.areas;
-    const PhysicsStats physics = PhysicsService::Get().Server().Stats();
-    state.counters["bodiesInWorld"] = physics.objectsInWorld;
-    state.counters["physicsPairs"] = physics.broadphasePairs;
-    state.counters["manifolds"] = physics.manifolds;
-}
+// Who was in the shop over the measured frames, counted once a second of play: the means,
+// and the most customers, cars and items at any one count.
+class PopulationSampler {
+public:
+    static constexpr int kEvery = 60;  // frames
+    void Add(const Population& p) {
+        ++samples_;
+        const int values[] = {p.workers, p.customers, p.cars, p.items, p.agents, p.bodies, p.pairs, p.manifolds};
+        for (int i = 0; i < kValues; ++i) sum_[i] += values[i];
+        maxCustomers_ = std::max(maxCustomers_, p.customers);
+        maxCars_ = std::max(maxCars_, p.cars);
+        maxItems_ = std::max(maxItems_, p.items);
+        areasPaid_ = p.areasPaid;
+        areas_ = p.areas;
+    }
+    void Report(benchmark::State& state) const {
+        static constexpr const char* kNames[] = {"workers", "customers", "cars", "items",
+                                                 "navAgents", "bodiesInWorld", "physicsPairs", "manifolds"};
+        for (int i = 0; i < kValues; ++i) state.counters[kNames[i]] = samples_ ? sum_[i] / samples_ : 0;
+        state.counters["maxCustomers"] = maxCustomers_;
+        state.counters["maxCars"] = maxCars_;
+        state.counters["maxItems"] = maxItems_;
+        state.counters["areasPaid"] = areasPaid_;
+        state.counters["areas"] = areas_;
+    }
+
+private:
+    static constexpr int kValues = 8;
+    double sum_[kValues] = {};
+    int samples_ = 0, maxCustomers_ = 0, maxCars_ = 0, maxItems_ = 0, areasPaid_ = 0, areas_ = 0;
+};
 
 void Frames(int n) {
     for (int i = 0; i < n; ++i) Engine::Frame(kDt);
@@ -380,13 +403,21 @@ void BM_BusyShopFrame(benchmark::State& state) {
     if (!LaunchBusy(state, "frame-" + std::to_string(moment), moment)) return;
     OneCore pin;
     Frames(FramesOf(2));  // warm once more on this core
-    const Population population = Count();
+    PopulationSampler population;
     PhaseClock phases;
     double whole = 0;
+    int frame = 0;
     LibraryHeap::bullet = LibraryHeap::detour = 0;
     LibraryHeap::counting = true;
     HeapCounter::Scope heap;
     for (auto _ : state) {
+        if (frame++ % PopulationSampler::kEvery == 0) {  // counting is no part of the frame
+            heap.Pause();
+            LibraryHeap::counting = false;
+            population.Add(Count());
+            LibraryHeap::counting = true;
+            heap.Resume();
+        }
         phases.NewFrame();
         const Clock::time_point start = Clock::now();
         Engine::Frame(kDt);
@@ -397,7 +428,7 @@ void BM_BusyShopFrame(benchmark::State& state) {
     heap.Pause();
     LibraryHeap::counting = false;
     const double frames = double(state.iterations());
-    ReportPopulation(state, population);
+    population.Report(state);
     if (HeapCounter::kCounts) {  // sanitizer builds keep their own allocators
         state.counters["allocsPerFrame"] = double(heap.Allocations()) / frames;
         state.counters["bytesPerFrame"] = double(heap.Bytes()) / frames;
@@ -412,7 +443,9 @@ void BM_BusyShopFrame(benchmark::State& state) {
     Close();
 }
 // Arg: which snapshot, 0 two minutes and 1 eight minutes after everything was bought.
-BENCHMARK(BM_BusyShopFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// Two minutes of play each, the same stretch of the game every run rather than as many
+// frames as fit in a wall-clock budget.
+BENCHMARK(BM_BusyShopFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(7200);
 
 // p-th percentile of `samples` (sorted in place), in milliseconds.
 double PercentileMs(std::vector<double>& samples, double p) {
@@ -478,8 +511,15 @@ void BM_BusyShopWindowFrame(benchmark::State& state) {
     Input::SetScreenSize(size.x, size.y);
     Frames(30);  // textures, glyphs and buffers made before the measured frames
     PhaseClock phases;
+    PopulationSampler population;
     double finish = 0, swap = 0;
+    int frame = 0;
     for (auto _ : state) {
+        if (frame++ % PopulationSampler::kEvery == 0) {
+            state.PauseTiming();
+            population.Add(Count());
+            state.ResumeTiming();
+        }
         Engine::Frame(kDt);
         const Clock::time_point drawn = Clock::now();
         GlRenderer::Finish();
@@ -489,7 +529,7 @@ void BM_BusyShopWindowFrame(benchmark::State& state) {
         swap += Seconds(Clock::now() - finished);
     }
     const double frames = double(state.iterations());
-    ReportPopulation(state, Count());
+    population.Report(state);
     // The render phase gathers the scene and hands the draws to GL; the rasteriser's own
     // work shows up in the wait for it to finish.
     state.counters["render_ms"] = 1e3 * phases.Total(PhaseClock::kRender) / frames;
