@@ -270,8 +270,8 @@ private:
         float boughtAt = -1;
         int kept = 0;
         for (int frame = 0; frame < FramesOf(kPrepareLimitSeconds); ++frame) {
-            // Not during the tutorial: its steps wait for the coins a sale brings, and a wallet
-            // already full of them leaves the step open for good.
+            // Not during the tutorial: with the wallet filled from the start the automatic
+            // player never got past the tutorial's tree step, so the key waits for its end.
             if (!TutorialManager::IsInTutorial && finger.Idle() && UIManager::Instance &&
                 UIManager::Instance->CoinAmount < kRich)
                 finger.KeyPress(Key::C);
