@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +44,6 @@
 #include "customers/UIManager.h"
 #include "frame/LevelLoad.h"
 #include "items/Item.h"
-#include "player/AutoPlayer.h"
 #include "tutorial/TutorialManager.h"
 #include "platform/app/Engine.h"
 #include "platform/app/SdlWindow.h"
