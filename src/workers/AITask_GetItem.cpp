@@ -3,6 +3,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Time.h"
 #include "platform/data/Reflection.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/physics/SphereCollider.h"
@@ -49,6 +50,7 @@ void AITask_GetItem::SeekTarget() {
     const std::optional<Vec3> load = GetItemLoadPoint(host->TargetItemType);
     if (!load) {
         // Nowhere to fetch yet (no tree offers red beans, the building is not built): wait here.
+        hasTarget_ = false;
         if (Agent) Agent->SetStopped(true);
         if (Anim) Anim->SetBool("IsRunning", false);
         Invoke("SeekTarget", kAskAgainSeconds);
@@ -56,6 +58,8 @@ void AITask_GetItem::SeekTarget() {
     }
     Targetpos = {load->x + r.x * RadiousMultiplier, load->y, load->z + r.y * RadiousMultiplier};
     hasTarget_ = true;
+    stillSince_ = Time::GameTimeExact();
+    heldWhenStill_ = host->ItemCount(host->TargetItemType);
     if (Agent) {
         Agent->SetDestination(Targetpos);
         Agent->SetStopped(false);
@@ -72,12 +76,30 @@ void AITask_GetItem::UpdateTask() {
         const float radius = running ? StartRadius : StartRadius * RadiousMultiplier;
         if (sphere->radius != radius) sphere->radius = radius;
     }
+    SeekAgainWhenStuck(running);
     if (!hasTarget_ || !LookAtSource || agent->remainingDistance() > agent->stoppingDistance) return;
     Transform* body = Host ? Host->transform() : transform();
     const Vec3 here = body->Position();
     // A zero direction (standing right on the point) gives the identity rotation.
     const Quat facing = Quat::LookRotation(Vec3(Targetpos.x - here.x, 0, Targetpos.z - here.z));
     if (!(body->Rotation() == facing)) body->SetRotation(facing);
+}
+
+void AITask_GetItem::SeekAgainWhenStuck(bool running) {
+    Worker* host = Host.Get();
+    // A scattered point may lie where the stick cannot strike the tree, where the sphere
+    // cannot reach the factory's output, or where the agent cannot get to: a few seconds
+    // there without an item and another point is worth a try. One with nothing to fetch
+    // only moves a step.
+    if (!hasTarget_ || !host) return;
+    const double now = Time::GameTimeExact();
+    const int held = host->ItemCount(host->TargetItemType);
+    if (running || held != heldWhenStill_) {
+        stillSince_ = now;
+        heldWhenStill_ = held;
+        return;
+    }
+    if (now - stillSince_ >= double(kStandStillSeconds)) SeekTarget();
 }
 
 void AITask_GetItem::FinishTask() {

@@ -109,10 +109,22 @@ TEST_F(ShopCustomersTest, ACustomerAndACarAreServedEndToEndAndTheirMoneyReachesT
     EXPECT_GE(Until([&] { return earnings->earned >= price; }, 60), 0);
 
     // The drive-through, once the shop can afford it.
-    ASSERT_GE(Until([&] { return Area("DriveThroughArea")->Closed; }, 900), 0) << "the drive-through was never bought";
+    CashArea* dtArea = Area("DriveThroughArea");
+    ASSERT_GE(FrameUntil([&] { return dtArea->Closed; }, 900), 0) << "the drive-through was never bought";
     DriveThrough* window = DriveThrough::Instance.Get();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->gameObject()->ActiveInHierarchy());
+    // Bought two frames ago: the kiosk pops up out of the ground in a burst, as
+    // every other unlock does, and has settled at its size a second later.
+    Frames(2);
+    Transform* kiosk = window->transform()->Find("Kiosk");
+    Transform* burst = window->transform()->Find("Burst");
+    ASSERT_TRUE(kiosk && burst);
+    EXPECT_TRUE(burst->gameObject()->ActiveSelf()) << "no burst as the drive-through opened";
+    EXPECT_LT(kiosk->LocalScale().x, 1.0f) << "the kiosk did not pop up";
+    Frames(Seconds(1.5f));
+    EXPECT_FALSE(burst->gameObject()->ActiveSelf());
+    EXPECT_FLOAT_EQ(kiosk->LocalScale().x, 1.0f);
     Ref<Customer> car;
     ASSERT_GE(FrameUntil([&] {
                   if (!window->ArrivedCustomers.empty()) car = window->ArrivedCustomers.front();

@@ -4,6 +4,7 @@
 // the level advance that keeps only the permanent state.
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -50,6 +51,15 @@ protected:
                 if (b && !b->IsMaxed && b->Cost() <= cash) return true;
         return false;
     }
+    // Areas still to pay or buttons still to press; once all is bought there is no wait.
+    static bool SomethingLeftToBuy() {
+        for (CashArea* a : World::FindObjectsOfType<CashArea>(true))
+            if (!a->Closed) return true;
+        if (ShopPanel* shop = ShopPanel::Instance.Get())
+            for (const Ref<ShopButton>& b : shop->AllButtons)
+                if (b && !b->IsMaxed) return true;
+        return false;
+    }
 };
 
 TEST_F(ShopNewPlayerTest, ANewPlayerBuildsAShopRunByWorkersAndARestartOrALevelAdvanceKeepsWhatItShould) {
@@ -61,6 +71,7 @@ TEST_F(ShopNewPlayerTest, ANewPlayerBuildsAShopRunByWorkersAndARestartOrALevelAd
     std::set<std::string> closed = ClosedAreas();
     float tutorialDone = -1, lastAffordable = 0, longestWait = 0, waitEnds = 0;
     int hired = 0;
+    std::map<ShopButton*, int> levels;
     for (float t = 0; t <= 900; t += 1) {
         if (tutorialDone < 0 && Prefs::GetBool(TutorialManager::TUTORIALKEY)) {
             tutorialDone = t;
@@ -68,12 +79,18 @@ TEST_F(ShopNewPlayerTest, ANewPlayerBuildsAShopRunByWorkersAndARestartOrALevelAd
         }
         for (const std::string& name : ClosedAreas())
             if (closed.insert(name).second) timeline << "  " << t << " s: " << name << " bought\n";
+        if (ShopPanel* shop = ShopPanel::Instance.Get())
+            for (const Ref<ShopButton>& b : shop->AllButtons)
+                if (b && levels[b.Get()] != b->Level()) {
+                    levels[b.Get()] = b->Level();
+                    timeline << "  " << t << " s: " << b->Name() << " level " << b->Level() << "\n";
+                }
         if (const int h = HiredWorkers(); h != hired) {
             timeline << "  " << t << " s: " << h << " workers\n";
             hired = h;
         }
         // The wait between two moments with something to buy stays short, tutorial or not.
-        if (SomethingAffordable()) {
+        if (SomethingAffordable() || !SomethingLeftToBuy()) {
             if (t - lastAffordable > longestWait) {
                 longestWait = t - lastAffordable;
                 waitEnds = t;

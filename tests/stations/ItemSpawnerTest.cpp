@@ -252,6 +252,47 @@ TEST_F(ThrowSpawnerTest, ItemsLeaveAlongForwardTiltedUpwardsAtTheGivenSpeed) {
     }
 }
 
+// Thrown beans lie on the floor until taken: a thrower with MaxLying of them lying is full,
+// so its machine holds up rather than covering the floor, and says so when one is taken.
+TEST_F(ThrowSpawnerTest, IsFullWhileMaxLyingOfItsItemsLieUntakenAndSaysWhenOneIsTaken) {
+    StationCarrier* taker = MakeCarrier({-20, 0, 0});
+    auto* chute = GameObject::Create("Chute")->AddComponent<ItemSpawner_Throw>();
+    chute->TargetItem = beanTmpl;
+    chute->Force = 1;
+    chute->MaxLying = 3;
+    int freed = 0;
+    struct Listener : Behaviour {
+        int* count = nullptr;
+        void Freed() { ++*count; }
+    };
+    auto* l = GameObject::Create("Listener")->AddComponent<Listener>();
+    l->count = &freed;
+    chute->OnFreeingUp.Add(l, &Listener::Freed);
+
+    std::vector<Item*> beans;
+    while (chute->HasSpace() && beans.size() < 10) beans.push_back(chute->Spawn(false));
+    ASSERT_EQ(beans.size(), 3u);
+    EXPECT_EQ(chute->LyingCount(), 3);
+
+    ASSERT_TRUE(taker->PickItem(beans[0]));
+    EXPECT_EQ(freed, 1);
+    EXPECT_TRUE(chute->HasSpace());
+    EXPECT_EQ(beans[0]->OnPick.Count(), 0u);  // the spawner let go of it
+    beans.push_back(chute->Spawn(false));
+    EXPECT_FALSE(chute->HasSpace());
+
+    // One put back in its pool unpicked (a level reset, say) no longer lies there; drawn
+    // again from the pool and thrown, it counts once.
+    beans[1]->gameObject()->SetActive(false);
+    EXPECT_EQ(chute->LyingCount(), 2);
+    EXPECT_TRUE(chute->HasSpace());
+    Item* again = chute->Spawn(false);
+    EXPECT_EQ(chute->LyingCount(), 3);
+    ASSERT_TRUE(taker->PickItem(again));
+    EXPECT_EQ(freed, 2);
+    EXPECT_EQ(chute->LyingCount(), 2);
+}
+
 TEST_F(ThrowSpawnerTest, ASpawnerWithoutATemplateSaysSo) {
     auto* chute = GameObject::Create("Chute")->AddComponent<ItemSpawner_Throw>();
     Log::Capture log;

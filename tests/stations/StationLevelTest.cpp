@@ -73,6 +73,8 @@ TEST_F(StationLevelTest, TheCheckerReportsEveryStationMistake) {
         "'Output' needs a \"guid\" for its ItemSpawner_grid",
         "'Output' (ItemSpawner_grid): needs TargetItem",
         "'Output' (ItemSpawner_grid): DefaultMaxIndex must be 0 or more, is -2",
+        "'Chute' (ItemSpawner_Throw): MaxLying is 0, needs 1..1000",
+        "'Chute' (ItemSpawner_Throw): needs TargetItem",
     };
     for (const char* e : expected) EXPECT_NE(all.find(e), std::string::npos) << "wanted: " << e << "\n" << all;
     EXPECT_EQ(problems.size(), std::size(expected)) << all;

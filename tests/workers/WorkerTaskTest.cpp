@@ -170,6 +170,44 @@ TEST_F(WorkerTaskTest, StandingAtTheDeliveryPointItAsksEverySecondSoAnIntakeThat
     EXPECT_TRUE(Fetching(w));
 }
 
+// A fetch standing where no item reaches it walks to a fresh point after a while: a red-bean
+// worker whose stick is held far above the crown, and a cup worker whose pick-up sphere has
+// shrunk to nothing beside a machine's full output.
+TEST_F(WorkerTaskTest, AFetchThatGetsNothingWhereItStandsTriesAFreshPoint) {
+    LiveTree({-6, 0, 6});
+    MakeBuilding(BuildingType::Factory_1, {-6, 0, -6}, {-6, 0, -3});
+    MakeBuilding(BuildingType::Factory_2, {6, 0, -6}, {6, 0, 6}, ItemType::Cup, 3);
+    Worker* picker = Hire(WorkerTemplate(WorkerPlan{}), {-2, 0, 2});
+    picker->Stick->transform()->SetLocalPosition({0, 30, 0});
+    WorkerPlan cups;
+    cups.name = "CupWorker";
+    cups.item = ItemType::Cup;
+    cups.canGetFruit = false;
+    cups.pickUpRadius = 0.001f;
+    cups.tasks = {TaskPlan::FetchItems(), TaskPlan::DeliverTo(BuildingType::Factory_2)};
+    Worker* waiter = Hire(WorkerTemplate(cups), {2, 0, 2});
+
+    ASSERT_TRUE(FramesUntil([&] { return Arrived(picker) && Arrived(waiter); }));
+    ASSERT_GE(picker->TreeCount, 1) << "it must stand at the tree, swinging";
+    const float limit = AITask_GetItem::kStandStillSeconds;
+    Worker* const workers[] = {picker, waiter};
+    Vec3 points[2];
+    for (int i = 0; i < 2; ++i) points[i] = workers[i]->Agent()->destination();
+    Frames(int((limit - 1) / kDt));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(workers[i]->Name());
+        EXPECT_EQ(workers[i]->Agent()->destination(), points[i]) << "gave up before " << limit << " s";
+        EXPECT_FALSE(Running(workers[i]));
+        EXPECT_EQ(workers[i]->ItemCount(workers[i]->TargetItemType), 0);
+    }
+    Frames(int(2 / kDt));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(workers[i]->Name());
+        EXPECT_NE(workers[i]->Agent()->destination(), points[i]) << "still standing where nothing comes";
+        EXPECT_TRUE(Fetching(workers[i]));
+    }
+}
+
 // What is missing when the worker starts, and how it comes.
 enum class Missing { Tree, CoffeeMachine, Roaster };
 

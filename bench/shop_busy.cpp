@@ -1,0 +1,547 @@
+// The busy shop: the default level with every area bought, twelve workers, a full house of
+// customers and cars and a few hundred items, loaded from a store the automatic player
+// built, and played on headless by the automatic player.
+//
+// The store is prepared once per run in a temporary folder: the real game runs headless
+// with the automatic player, a finger pressing the cash key (C) through a scripted input
+// whenever the wallet runs low (once the tutorial is over), until every cash area is paid
+// and every hire button bought, and on; the store is kept two and eight minutes after that.
+// Each benchmark then launches the game afresh on a copy of a kept store, as a returning
+// player would.
+//
+//   BusyShopFrame/N      one frame of 1/60 s on one core. The time is the frame less its
+//                        render phase (which headless only gathers the scene for a null
+//                        renderer): logic, physics and navigation. Counters: the shop's
+//                        population, the phases' shares, the whole headless frame and so
+//                        the game seconds a wall second plays, and what a frame takes from
+//                        the heap once warm (all of it, and the parts Bullet and Detour ask
+//                        for through their own allocation hooks).
+//                        N is the kept store, 0 the earlier and 1 the later one.
+//   BusyShopSave/0       the save the game makes on autosave, focus loss and quit: both
+//                        save events raised and the frame's writes committed to SQLite, a
+//                        second of play after the previous one (p50 and p99 as counters);
+//   BusyShopSave/1       the same with every key of the store changed since the last save.
+//   BusyShopWindowFrame  a frame at 540x960 in an offscreen SDL window drawn by the GL
+//                        renderer (llvmpipe here), waiting for the rasteriser to finish.
+// The save and the window play on the later store.
+#include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <DetourAlloc.h>
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "customers/Customer_Car.h"
+#include "customers/Customer_Person.h"
+#include "customers/UIManager.h"
+#include "frame/LevelLoad.h"
+#include "items/Item.h"
+#include "tutorial/TutorialManager.h"
+#include "platform/app/Engine.h"
+#include "platform/app/SdlWindow.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/DelayedCalls.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/nav/NavigationService.h"
+#include "platform/physics/PhysicsService.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/RenderService.h"
+#include "spending/CashArea.h"
+#include "workers/ShopButton_WorkerSpawn.h"
+#include "workers/Worker.h"
+#include "workers/WorkerStation.h"
+#define COFFEE_COUNT_HEAP
+#include "support/HeapCounter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kDt = Engine::kHeadlessFrameTime;
+constexpr unsigned kSeed = 3;
+constexpr int kWorkers = 12;
+// The wallet the cash key keeps topped up while the store is prepared: more than any
+// single purchase, so the automatic player never waits for money.
+constexpr int kRich = 3000;
+// Game time the preparation runs for at most, and the moments after everything is bought
+// when the store is kept: two minutes on the house is full of customers and their queues,
+// eight minutes on the containers have filled up with the items of a shop in full swing.
+// A frame costs quite different amounts at the two (who stands in which trigger area).
+constexpr float kPrepareLimitSeconds = 1500;
+constexpr float kSnapshotSeconds[] = {120, 480};
+constexpr int kSnapshots = 2;
+// Play after a launch before anything is measured: the house fills up with customers and cars.
+constexpr float kWarmUpSeconds = 90;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// ---- allocations inside the physics and navigation libraries, through their own hooks ----
+namespace LibraryHeap {
+bool counting = false;
+uint64_t bullet = 0, detour = 0;
+void* BulletAlloc(size_t n) {
+    if (counting) ++bullet;
+    return std::malloc(n);
+}
+void BulletFree(void* p) { std::free(p); }
+void* DetourAlloc(size_t n, dtAllocHint) {
+    if (counting) ++detour;
+    return std::malloc(n);
+}
+void DetourFree(void* p) { std::free(p); }
+// Both libraries' defaults are malloc and free, so memory either side handed out before
+// the hooks went in is freed correctly through them.
+void Install() {
+    btAlignedAllocSetCustom(BulletAlloc, BulletFree);
+    dtAllocSetCustom(DetourAlloc, DetourFree);
+}
+}  // namespace LibraryHeap
+
+// ---- who is in the shop ----
+struct Population {
+    int workers = 0, customers = 0, cars = 0, items = 0, agents = 0;
+    int areasPaid = 0, areas = 0, hiresBought = 0, hires = 0;
+    int bodies = 0, pairs = 0, manifolds = 0;  // in the physics world
+};
+
+Population Count() {
+    Population p;
+    p.workers = int(World::FindObjectsOfType<Worker>().size());
+    p.customers = int(World::FindObjectsOfType<Customer_Person>().size());
+    p.cars = int(World::FindObjectsOfType<Customer_Car>().size());
+    p.items = int(World::FindObjectsOfType<Item>().size());
+    if (NavigationService* nav = NavigationService::Current()) p.agents = nav->Server().AgentCount();
+    for (CashArea* a : World::FindObjectsOfType<CashArea>(true)) {
+        ++p.areas;
+        p.areasPaid += a->Closed ? 1 : 0;
+    }
+    for (ShopButton_WorkerSpawn* b : World::FindObjectsOfType<ShopButton_WorkerSpawn>(true)) {
+        ++p.hires;
+        p.hiresBought += b->IsMaxed ? 1 : 0;
+    }
+    const PhysicsStats physics = PhysicsService::Get().Server().Stats();
+    p.bodies = physics.objectsInWorld;
+    p.pairs = physics.broadphasePairs;
+    p.manifolds = physics.manifolds;
+    return p;
+}
+
+// Who was in the shop over the measured frames, counted once a second of play: the means,
+// and the most customers, cars and items at any one count.
+class PopulationSampler {
+public:
+    static constexpr int kEvery = 60;  // frames
+    void Add(const Population& p) {
+        ++samples_;
+        const int values[] = {p.workers, p.customers, p.cars, p.items, p.agents, p.bodies, p.pairs, p.manifolds};
+        for (int i = 0; i < kValues; ++i) sum_[i] += values[i];
+        maxCustomers_ = std::max(maxCustomers_, p.customers);
+        maxCars_ = std::max(maxCars_, p.cars);
+        maxItems_ = std::max(maxItems_, p.items);
+        areasPaid_ = p.areasPaid;
+        areas_ = p.areas;
+    }
+    void Report(benchmark::State& state) const {
+        static constexpr const char* kNames[] = {"workers", "customers", "cars", "items",
+                                                 "navAgents", "bodiesInWorld", "physicsPairs", "manifolds"};
+        for (int i = 0; i < kValues; ++i) state.counters[kNames[i]] = samples_ ? sum_[i] / samples_ : 0;
+        state.counters["maxCustomers"] = maxCustomers_;
+        state.counters["maxCars"] = maxCars_;
+        state.counters["maxItems"] = maxItems_;
+        state.counters["areasPaid"] = areasPaid_;
+        state.counters["areas"] = areas_;
+    }
+
+private:
+    static constexpr int kValues = 8;
+    double sum_[kValues] = {};
+    int samples_ = 0, maxCustomers_ = 0, maxCars_ = 0, maxItems_ = 0, areasPaid_ = 0, areas_ = 0;
+};
+
+void Frames(int n) {
+    for (int i = 0; i < n; ++i) Engine::Frame(kDt);
+}
+int FramesOf(float seconds) { return int(seconds / kDt + 0.5f); }
+
+// A clean engine on the store at `store`, the level started with the automatic player.
+bool Launch(const fs::path& store, std::string& error) {
+    Engine::Shutdown();
+    World::Clear();
+    DelayedCalls::Clear();
+    Routines::Clear();
+    SceneManager::Reset();
+    Time::Reset();
+    FrameLoop::ResetClock();
+    Input::Reset();
+    Input::SetScreenSize(Input::kDefaultWidth, Input::kDefaultHeight);
+    Random::Seed(kSeed);
+    Audio::Start(false);
+    Engine::SetAutoplay(true);
+    if (!Prefs::OpenFile(store.string())) return error = "cannot open the store " + store.string(), false;
+    if (!Engine::Open(COFFEE_SOURCE_LEVELS))
+        return error = "the default level does not open: " +
+                       (Engine::Problems().empty() ? std::string() : Engine::Problems()[0]),
+               false;
+    if (!Engine::Start(0)) return error = "the default level does not start", false;
+    Frames(3);
+    return true;
+}
+
+void Close() {
+    Engine::Shutdown();
+    Engine::SetAutoplay(false);
+    Audio::Shutdown();
+    Input::Reset();
+    Prefs::UseMemory();
+}
+
+// What the autosave does before it commits: every saving object writes its keys.
+void RaiseSaveEvents() {
+    if (!LevelLoad::OnSaveData.Empty()) LevelLoad::OnSaveData.Raise();
+    if (!LevelLoad::OnPermanantSaveData.Empty()) LevelLoad::OnPermanantSaveData.Raise();
+}
+
+// The store of a shop with everything bought, made once per run.
+class BusyStore {
+public:
+    static const BusyStore& Get() {
+        static BusyStore store;
+        return store;
+    }
+    ~BusyStore() {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    const std::string& Error() const { return error_; }
+    // A copy of the store as it was at snapshot `moment`, for one benchmark to play on.
+    fs::path Copy(const std::string& name, int moment) const {
+        const fs::path to = dir_ / (name + ".db");
+        CopyStore(Snapshot(moment), to);
+        return to;
+    }
+
+private:
+    BusyStore() {
+        char pattern[] = "/tmp/coffee-busy-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            error_ = "no temporary folder";
+            return;
+        }
+        dir_ = pattern;
+        file_ = dir_ / "prepared.db";
+        Log::Capture quiet;
+        if (Launch(file_, error_)) Prepare();
+        Close();
+    }
+
+    fs::path Snapshot(int moment) const { return dir_ / ("snapshot-" + std::to_string(moment) + ".db"); }
+    // The store file with its write-ahead log, which holds the latest commits until SQLite
+    // folds them into the file; copied between frames, when nothing is being written.
+    static void CopyStore(const fs::path& from, const fs::path& to) {
+        for (const char* part : {"", "-wal"}) {
+            const fs::path source(from.string() + part), target(to.string() + part);
+            std::error_code ec;
+            fs::remove(target, ec);
+            if (fs::exists(source)) fs::copy_file(source, target, ec);
+        }
+    }
+
+    void Prepare() {
+        ScriptedInput finger;  // a second hand beside the automatic player's, on the cash key
+        float boughtAt = -1;
+        int kept = 0;
+        for (int frame = 0; frame < FramesOf(kPrepareLimitSeconds); ++frame) {
+            // Not during the tutorial: with the wallet filled from the start the automatic
+            // player never got past the tutorial's tree step, so the key waits for its end.
+            if (!TutorialManager::IsInTutorial && finger.Idle() && UIManager::Instance &&
+                UIManager::Instance->CoinAmount < kRich)
+                finger.KeyPress(Key::C);
+            finger.Pump();
+            Engine::Frame(kDt);
+            if (frame % 60 != 0) continue;
+            const float t = float(frame) * kDt;
+            if (boughtAt < 0) {
+                const Population p = Count();
+                if (p.areas > 0 && p.areasPaid == p.areas && p.hiresBought == p.hires) boughtAt = t;
+            } else if (t - boughtAt >= kSnapshotSeconds[kept]) {
+                RaiseSaveEvents();
+                Prefs::Commit();
+                CopyStore(file_, Snapshot(kept));
+                if (++kept == kSnapshots) break;
+            }
+        }
+        if (boughtAt < 0) {
+            const Population p = Count();
+            error_ = "the automatic player did not buy everything within " +
+                     std::to_string(int(kPrepareLimitSeconds)) + " s (" + std::to_string(p.areasPaid) + " of " +
+                     std::to_string(p.areas) + " areas, " + std::to_string(p.hiresBought) + " of " +
+                     std::to_string(p.hires) + " hires)";
+            return;
+        }
+        if (kept < kSnapshots) error_ = "the preparation ran out of time before its last snapshot";
+    }
+
+    fs::path dir_, file_;
+    std::string error_;
+};
+
+// The level has two hire buttons per kind of worker, eight in all; the shop at its busiest
+// runs twelve, so the rest are hired through the worker station's own hiring call, one of
+// each kind, as its buttons do. Those extra hires are not saved, so every launch makes them.
+void HireUpTo(int workers) {
+    WorkerStation* station = WorkerStation::Instance.Get();
+    if (!station) return;
+    static constexpr WorkerType kKinds[] = {WorkerType::Cashier, WorkerType::CoffeeShop,
+                                            WorkerType::DriveThroughService, WorkerType::FruitBearer};
+    for (int i = int(World::FindObjectsOfType<Worker>().size()); i < workers; ++i)
+        station->SpawnWorker(kKinds[i % 4]);
+}
+
+// A copy of the busy store launched and played on until the house is full.
+bool LaunchBusy(benchmark::State& state, const std::string& name, int moment) {
+    const BusyStore& store = BusyStore::Get();
+    std::string error = store.Error();
+    if (error.empty() && Launch(store.Copy(name, moment), error)) {
+        Frames(FramesOf(1));  // the shop re-hires what was bought
+        HireUpTo(kWorkers);
+        Frames(FramesOf(kWarmUpSeconds));
+        return true;
+    }
+    state.SkipWithError(error.c_str());
+    Close();
+    return false;
+}
+
+// Keeps this thread on the core it is running on while it lives, so a frame is measured on
+// one core; the mask is given back before anything starts threads of its own (the GL driver).
+class OneCore {
+public:
+    OneCore() {
+        pinned_ = sched_getaffinity(0, sizeof before_, &before_) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        pinned_ = pinned_ && sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneCore() {
+        if (pinned_) sched_setaffinity(0, sizeof before_, &before_);
+    }
+
+private:
+    cpu_set_t before_;
+    bool pinned_ = false;
+};
+
+// Clocks a phase of the frame from services at both of its ends: the lowest order runs
+// first in a phase and the highest last.
+class PhaseClock {
+public:
+    PhaseClock() {
+        begin_.clock = end_.clock = this;
+        begin_.order = INT_MIN;
+        end_.order = INT_MAX;
+        end_.closes = true;
+        World::AddService(&begin_);
+        World::AddService(&end_);
+    }
+    ~PhaseClock() {
+        World::RemoveService(&begin_);
+        World::RemoveService(&end_);
+    }
+    enum Phase { kPhysics, kNavAnim, kRender, kPhases };
+    double Total(Phase p) const { return total_[p]; }
+    double Last(Phase p) const { return last_[p]; }
+    void NewFrame() { std::fill(std::begin(last_), std::end(last_), 0.0); }
+
+private:
+    struct Edge final : EngineService {
+        PhaseClock* clock = nullptr;
+        bool closes = false;
+        void FixedStep(float) override { clock->Mark(kPhysics, closes); }
+        void PreLateUpdate(float) override { clock->Mark(kNavAnim, closes); }
+        void Render() override { clock->Mark(kRender, closes); }
+    };
+    void Mark(Phase p, bool closes) {
+        const Clock::time_point now = Clock::now();
+        if (!closes) {
+            opened_[p] = now;
+            return;
+        }
+        const double s = Seconds(now - opened_[p]);
+        total_[p] += s;
+        last_[p] += s;
+    }
+    Edge begin_, end_;
+    Clock::time_point opened_[kPhases];
+    double total_[kPhases] = {};
+    double last_[kPhases] = {};
+};
+
+void BM_BusyShopFrame(benchmark::State& state) {
+    LibraryHeap::Install();
+    Log::Capture quiet;
+    const int moment = int(state.range(0));
+    if (!LaunchBusy(state, "frame-" + std::to_string(moment), moment)) return;
+    OneCore pin;
+    Frames(FramesOf(2));  // warm once more on this core
+    PopulationSampler population;
+    PhaseClock phases;
+    double whole = 0;
+    int frame = 0;
+    LibraryHeap::bullet = LibraryHeap::detour = 0;
+    LibraryHeap::counting = true;
+    HeapCounter::Scope heap;
+    for (auto _ : state) {
+        if (frame++ % PopulationSampler::kEvery == 0) {  // counting is no part of the frame
+            heap.Pause();
+            LibraryHeap::counting = false;
+            population.Add(Count());
+            LibraryHeap::counting = true;
+            heap.Resume();
+        }
+        phases.NewFrame();
+        const Clock::time_point start = Clock::now();
+        Engine::Frame(kDt);
+        const double s = Seconds(Clock::now() - start);
+        whole += s;
+        state.SetIterationTime(s - phases.Last(PhaseClock::kRender));
+    }
+    heap.Pause();
+    LibraryHeap::counting = false;
+    const double frames = double(state.iterations());
+    population.Report(state);
+    if (HeapCounter::kCounts) {  // sanitizer builds keep their own allocators
+        state.counters["allocsPerFrame"] = double(heap.Allocations()) / frames;
+        state.counters["bytesPerFrame"] = double(heap.Bytes()) / frames;
+    }
+    state.counters["bulletAllocsPerFrame"] = double(LibraryHeap::bullet) / frames;
+    state.counters["detourAllocsPerFrame"] = double(LibraryHeap::detour) / frames;
+    state.counters["physics_us"] = 1e6 * phases.Total(PhaseClock::kPhysics) / frames;
+    state.counters["navAnim_us"] = 1e6 * phases.Total(PhaseClock::kNavAnim) / frames;
+    state.counters["renderGather_us"] = 1e6 * phases.Total(PhaseClock::kRender) / frames;
+    state.counters["headlessFrame_us"] = 1e6 * whole / frames;
+    state.counters["gameSecondsPerWallSecond"] = frames * double(kDt) / whole;
+    Close();
+}
+// Arg: which snapshot, 0 two minutes and 1 eight minutes after everything was bought.
+// Two minutes of play each, the same stretch of the game every run rather than as many
+// frames as fit in a wall-clock budget.
+BENCHMARK(BM_BusyShopFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(7200);
+
+// p-th percentile of `samples` (sorted in place), in milliseconds.
+double PercentileMs(std::vector<double>& samples, double p) {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const size_t i = std::min(samples.size() - 1, size_t(p * double(samples.size())));
+    return 1e3 * samples[i];
+}
+
+void BM_BusyShopSave(benchmark::State& state) {
+    const bool everyKey = state.range(0) == 1;
+    Log::Capture quiet;
+    if (!LaunchBusy(state, everyKey ? "save-all" : "save", kSnapshots - 1)) return;
+    std::vector<double> samples;
+    double keys = 0;
+    for (auto _ : state) {
+        // A second of play since the last save, unmeasured; the autosave would have come
+        // round in it, so what is pending is what changed since.
+        state.PauseTiming();
+        Frames(FramesOf(1));
+        if (everyKey)
+            for (const auto& [key, value] : Prefs::All()) {
+                Prefs::SetInt(key, value + 1);  // back below, so the batch holds every key
+                Prefs::SetInt(key, value);
+            }
+        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        RaiseSaveEvents();
+        const bool saved = Prefs::Commit();
+        samples.push_back(Seconds(Clock::now() - start));
+        if (!saved) {
+            state.SkipWithError("the commit failed");
+            break;
+        }
+    }
+    keys = double(Prefs::All().size());
+    state.counters["storeKeys"] = keys;
+    state.counters["p50_ms"] = PercentileMs(samples, 0.50);
+    state.counters["p99_ms"] = PercentileMs(samples, 0.99);
+    state.counters["max_ms"] = 1e3 * samples.back();
+    Close();
+}
+BENCHMARK(BM_BusyShopSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_BusyShopWindowFrame(benchmark::State& state) {
+    Log::Capture quiet;
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!LaunchBusy(state, "window", kSnapshots - 1)) return;
+    WindowOptions options;
+    options.hidden = true;
+    options.vsync = false;
+    options.frameRateCap = 0;
+    std::string error;
+    std::unique_ptr<SdlWindow> window = SdlWindow::Create(options, error);
+    std::unique_ptr<GlRenderer> renderer = window ? GlRenderer::Create(error) : nullptr;
+    if (!renderer) {
+        state.SkipWithError(error.c_str());
+        Close();
+        return;
+    }
+    RenderService::SetRenderer(std::move(renderer));
+    const Vec2Int size = window->DrawableSize();
+    Input::SetScreenSize(size.x, size.y);
+    Frames(30);  // textures, glyphs and buffers made before the measured frames
+    PhaseClock phases;
+    PopulationSampler population;
+    double finish = 0, swap = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % PopulationSampler::kEvery == 0) {
+            state.PauseTiming();
+            population.Add(Count());
+            state.ResumeTiming();
+        }
+        Engine::Frame(kDt);
+        const Clock::time_point drawn = Clock::now();
+        GlRenderer::Finish();
+        const Clock::time_point finished = Clock::now();
+        window->Swap();
+        finish += Seconds(finished - drawn);
+        swap += Seconds(Clock::now() - finished);
+    }
+    const double frames = double(state.iterations());
+    population.Report(state);
+    // The render phase gathers the scene and hands the draws to GL; the rasteriser's own
+    // work shows up in the wait for it to finish.
+    state.counters["render_ms"] = 1e3 * phases.Total(PhaseClock::kRender) / frames;
+    state.counters["glFinish_ms"] = 1e3 * finish / frames;
+    state.counters["swap_ms"] = 1e3 * swap / frames;
+    state.counters["meshDraws"] = RenderService::Renderer().Stats().meshDraws;
+    state.counters["drawCalls"] = RenderService::Renderer().DrawCallCount();
+    state.counters["width"] = size.x;
+    state.counters["height"] = size.y;
+    state.counters["msaa"] = window->MsaaSamples();
+    RenderService::SetRenderer(nullptr);  // its GL objects go while the context exists
+    window.reset();
+    Close();
+}
+BENCHMARK(BM_BusyShopWindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace
