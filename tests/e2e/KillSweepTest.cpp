@@ -66,8 +66,11 @@ protected:
     // Reads the store in a game of our own; what it holds and what was bought.
     void Inspect(int64_t& collected, std::set<std::string>& closed) {
         Launch(31);
+        // The shop sets itself up 0.05 s after it starts: its buttons are listed only then.
+        // The store may take a batch in these frames, but only a whole one.
+        Frames(Seconds(0.2f));
+        ASSERT_TRUE(ShopPanel::Instance && !ShopPanel::Instance->AllButtons.empty()) << "the worker shop is not set up";
         collected = Collected();
-        Frames(Seconds(0.2f));  // the shop sets itself up 0.05 s after it starts
         closed = ClosedAreas();
         Engine::Shutdown();
         Prefs::UseMemory();
@@ -138,6 +141,38 @@ TEST_F(KillSweepTest, AGameKilledAtAnyMomentLeavesAWholeStoreThatPlaysOnAndKeeps
     std::set<std::string> bought;
     Inspect(last, bought);
     for (const std::string& name : bought0) EXPECT_TRUE(bought.count(name)) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// A purchase writes its bought flag at once; the wallet that paid for it must reach the
+// store in the same frame, or a game killed before the next autosave keeps both the thing
+// bought and the money. Watched frame by frame over the first purchases of a new shop.
+TEST_F(KillSweepTest, APurchaseReachesTheStoreTogetherWithTheWalletThatPaidForIt) {
+    Launch(3);
+    CashArea* table = Area("Table1Area");
+    ShopPanel* shop = nullptr;
+    ShopButton* firstHire = nullptr;
+    bool tableSeen = false, hireSeen = false;
+    for (int f = 0; f < Seconds(120) && !(tableSeen && hireSeen); ++f) {
+        Frames(1);
+        if (!shop && (shop = ShopPanel::Instance.Get()))
+            for (const Ref<ShopButton>& b : shop->AllButtons)
+                if (b && b->Costs.size() == 1 && !firstHire) firstHire = b.Get();
+        const bool tableStored = StoredInt(table->Key()) == 0;
+        const bool hireStored = firstHire && StoredInt(firstHire->SaveKey()) >= 1;
+        if ((tableStored && !tableSeen) || (hireStored && !hireSeen)) {
+            SCOPED_TRACE(tableStored && !tableSeen ? "the table's area" : firstHire->Name());
+            const int64_t wallet = int64_t(Wallet()) + UIManager::Instance->CashInFlight;
+            EXPECT_EQ(StoredInt(UIManager::CashKey), wallet) << "bought, but the store holds another wallet";
+        }
+        tableSeen = tableSeen || tableStored;
+        hireSeen = hireSeen || hireStored;
+    }
+    EXPECT_TRUE(tableSeen) << "the first table was never bought";
+    EXPECT_TRUE(hireSeen) << "nobody was hired";
 }
 
 }  // namespace
