@@ -23,6 +23,10 @@ namespace {
 constexpr float kSeatHeight = 0.34f;     // metres the body sits above the seat
 constexpr float kVipSeatHeight = 0.18f;  // a VIP's armchair is lower
 constexpr int kVipTip = 50;              // money in a VIP's tip
+// Metres from the exit at which a leaving customer is gone. Several leave through the same
+// point and the crowd keeps them an arm's length apart, so only one could ever get within
+// its stopping distance; the others would stand at the door for good.
+constexpr float kExitReach = 1.5f;
 constexpr float kTipDelayMin = 0.5f;     // seconds after paying before the tip is thrown
 constexpr float kTipDelayMax = 2.0f;
 constexpr float kFillEndEarly = 0.3f;  // the drink display ends this long before the first note
@@ -180,7 +184,8 @@ void Customer_Person::Update() {
             Lost(status == NavPathStatus::Invalid ? "no path at all" : "the path ends short of it");
             return;
         }
-        if (agent->remainingDistance() <= agent->stoppingDistance) {
+        const float reach = GoingToSeat ? agent->stoppingDistance : std::max(agent->stoppingDistance, kExitReach);
+        if (agent->remainingDistance() <= reach) {
             if (GoingToSeat)
                 Seat();
             else

@@ -3,6 +3,7 @@
 // display running, pays note by note onto its pile, walks out and goes back to its pool; a VIP
 // tips on the way out. Sent back early, it hands its seat back once; with no way to its seat,
 // it says so and goes back.
+#include <algorithm>
 #include "customers/ShopFixture.h"
 
 namespace {
@@ -124,7 +125,7 @@ TEST_F(CustomerCycleTest, AVisitFromTheDoorToThePoolOnARealNavigationMesh) {
 
     const uint32_t returns = c->Returns;
     ASSERT_LT(FramesUntil([&] { return !c->gameObject()->ActiveSelf(); }), 1200);
-    EXPECT_LT(Flat(c->transform()->Position(), exitPoint->Position()), 0.3f);
+    EXPECT_LT(Flat(c->transform()->Position(), exitPoint->Position()), 1.6f);  // gone within reach of the door
     EXPECT_EQ(c->Returns, returns + 1);
     EXPECT_TRUE(World::FindObjectsOfType<Tip>().empty()) << "only a VIP tips";
 
@@ -188,6 +189,46 @@ TEST_F(CustomerCycleTest, AVipIsServedFirstSitsLowerAndTipsUnlessItIsOutOfTheDoo
             EXPECT_EQ(vip->Returns, returns + 1);
         }
     }
+}
+
+// A whole table leaving at once walks to the same door; the crowd keeps them apart there,
+// and every one of them is gone all the same.
+TEST_F(CustomerCycleTest, ATableLeavingTogetherIsAllGoneThroughTheOneDoor) {
+    MakeTable({{0, 0, 4}, 4, false});
+    MakeFlow({0, 0, -4}, {8, 0, -8});
+    Customer_Person* tmpl = MakeCustomerTemplate(CustomerPlan{});
+    Bake();
+    Frames(1);
+    std::vector<Customer_Person*> guests;
+    for (int i = 0; i < 4; ++i) {
+        auto* c = static_cast<Customer_Person*>(tmpl->Create(spawnPoint, Vec3::Zero()));
+        manager->AddCustomer(c);
+        guests.push_back(c);
+    }
+    ASSERT_LT(FramesUntil([&] { return std::all_of(guests.begin(), guests.end(), [&](auto* c) { return Seated(c); }); }),
+              1800);
+    for (Customer_Person* c : guests) c->AutoFinish();
+    ASSERT_LT(FramesUntil([&] { return std::all_of(guests.begin(), guests.end(), [](auto* c) { return c->Walking(); }); },
+                          600),
+              600);
+    const int gone = FramesUntil(
+        [&] { return std::none_of(guests.begin(), guests.end(), [](auto* c) { return c->gameObject()->ActiveSelf(); }); },
+        1800);
+    EXPECT_LT(gone, 1800) << "someone is still standing at the door";
+
+    // The jam itself: eight leaving from all round the door at once.
+    guests.clear();
+    for (int i = 0; i < 8; ++i) {
+        auto* c = static_cast<Customer_Person*>(tmpl->Create(spawnPoint, Vec3::Zero()));
+        const float a = float(i) * 6.2831853f / 8;
+        c->Agent->Warp(exitPoint->Position() + Vec3{std::cos(a), 0, std::sin(a)} * 1.2f);
+        c->Finished();
+        guests.push_back(c);
+    }
+    const int out = FramesUntil(
+        [&] { return std::none_of(guests.begin(), guests.end(), [](auto* c) { return c->gameObject()->ActiveSelf(); }); },
+        1800);
+    EXPECT_LT(out, 1800) << "someone is still standing at the door";
 }
 
 TEST_F(CustomerCycleTest, SentBackEarlyACustomerHandsItsSeatBackOnceAndLeavesEveryList) {
