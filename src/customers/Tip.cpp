@@ -9,6 +9,7 @@
 namespace {
 constexpr float kThrowHeight = 2.0f;  // metres above the thrower's point
 constexpr float kPopupHeight = 1.5f;  // metres above the tip where its label appears
+constexpr float kLostDrop = 20.0f;    // metres below its throw point at which a tip is lost
 }  // namespace
 
 REGISTER_COMPONENT(Tip)
@@ -34,6 +35,7 @@ Tip* Tip::Create(Vec3 position, int value) {
     }
     tip->transform()->SetParent(nullptr, false);
     tip->transform()->SetPositionAndRotation(position + Vec3::Up() * kThrowHeight, Quat::Identity());
+    tip->origin_ = tip->transform()->Position();
     tip->Value = value;
     UIManager::Made(value);
     if (Rigidbody* body = tip->rb.Get()) {
@@ -57,4 +59,13 @@ void Tip::OnTriggerEnter(Collider* other) {
         Log::Error("'" + gameObject()->Path() + "' (Tip): collected with no UIManager in the scene; " +
                    std::to_string(Value) + " never reaches a wallet");
     gameObject()->SetActive(false);
+}
+
+void Tip::FixedUpdate() {
+    if (transform()->Position().y > origin_.y - kLostDrop) return;
+    transform()->SetPositionAndRotation(origin_, Quat::Identity());
+    if (Rigidbody* body = rb.Get()) {
+        body->SetVelocity(Vec3::Zero());
+        body->SetAngularVelocity(Vec3::Zero());
+    }
 }

@@ -29,4 +29,10 @@ class Tip : public PooledBehaviour {
     Tip* Create(Vec3 position, int value);
 
     void OnTriggerEnter(Collider* other) override;
+    // A tip that rolled off the floor is thrown again from where it first was: money the
+    // player was given never falls out of the world.
+    void FixedUpdate() override;
+
+private:
+    Vec3 origin_;  ///< where Create put it
 };

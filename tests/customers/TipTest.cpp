@@ -57,6 +57,22 @@ TEST_F(TipTest, ThrownStraightUpFromTwoMetresOverTheThrowerItFallsAndLies) {
     EXPECT_VEC_NEAR(again->rb->velocity(), Vec3(0, 5, 0));
 }
 
+// Thrown past the edge of the floor it falls out of the world: 20 m down it is thrown again
+// from where it began, so the money is never lost for good.
+TEST_F(TipTest, OneThatFallsOffTheFloorComesBackToWhereItWasThrown) {
+    Tip* tip = tipTemplate->Create({30, 0, 0}, 50);  // the floor ends at x = 20
+    ASSERT_NE(tip, nullptr);
+    float lowest = 10;
+    for (int f = 0; f < 300; ++f) {
+        Frames(1);
+        lowest = std::min(lowest, tip->transform()->Position().y);
+        EXPECT_GE(tip->transform()->Position().y, 2 - 20.5f) << "frame " << f;
+    }
+    EXPECT_LT(lowest, -15) << "it never fell";
+    EXPECT_TRUE(tip->gameObject()->ActiveSelf());
+    EXPECT_NEAR(tip->transform()->Position().x, 30, 1e-3f);
+}
+
 TEST_F(TipTest, ThePlayerTouchingItGetsItsValueOnceAndNobodyElseDoes) {
     MakeHud();
     Tip* tip = tipTemplate->Create({5, 0, 5}, 50);

@@ -645,10 +645,22 @@ std::vector<Vec3> RecastNav::MeshTriangles() const {
 std::optional<MeshPoint> RecastNav::Nearest(Vec3 pos, float maxDistance,
                                             const dtQueryFilter& f) const {
     if (!query_) return std::nullopt;
-    float center[3];
-    Store(pos, center);
-    const float half[3] = {maxDistance, maxDistance, maxDistance};
-    NearestCollector collector(*query_, center, maxDistance);
+    // Detour walks every tile cell the query box covers, mesh or not: a box reaching far
+    // past the mesh (a point or a radius of a few kilometres) would take minutes. Only the
+    // part of the box over the mesh can hold a polygon.
+    // Detour's own distance sums overflow for a point of 1e30, so a point farther than
+    // a kilometre off the mesh is measured from a kilometre off, in the same place round it.
+    constexpr float kFarOff = 1000.0f;
+    float center[3], half[3], from[3];
+    for (int i = 0; i < 3; ++i) from[i] = std::clamp(pos[i], meshMin_[i] - kFarOff, meshMax_[i] + kFarOff);
+    for (int i = 0; i < 3; ++i) {
+        const float lo = std::max(pos[i] - maxDistance, meshMin_[i] - 1.0f);
+        const float hi = std::min(pos[i] + maxDistance, meshMax_[i] + 1.0f);
+        if (!(lo <= hi)) return std::nullopt;
+        center[i] = 0.5f * (lo + hi);
+        half[i] = 0.5f * (hi - lo);
+    }
+    NearestCollector collector(*query_, from, maxDistance);
     query_->queryPolygons(center, half, &f, &collector);
     if (collector.ref == 0) return std::nullopt;
     return MeshPoint{collector.ref, ToVec3(collector.point)};

@@ -84,6 +84,26 @@ TEST(NavSample, SearchesASphereNotABox) {
     EXPECT_EQ(*self, Vec3(1, corner->y, 2));
 }
 
+// Detour walks every tile cell a query box covers; a point kilometres off (a bean fallen
+// through the world) or a huge radius must still be answered from the mesh alone.
+TEST(NavSample, FarPointsAndHugeRadiiAreAnsweredFromTheMesh) {
+    auto nav = Baked({{Floor({0, 0, 0}, 10, 10)}, {}});
+    const Vec3 far[] = {{0, -1e6f, 0}, {3e5f, 0, -3e5f}, {1e30f, 1e30f, 1e30f}};
+    for (const Vec3& p : far) {
+        SCOPED_TRACE(p.x);
+        std::vector<Vec3> corners;
+        const NavPathStatus status = nav->FindPath({0, 0, 0}, p, corners);
+        EXPECT_NE(status, NavPathStatus::Invalid) << "the nearest point of the mesh is a destination";
+        ASSERT_FALSE(corners.empty());
+        EXPECT_LE(std::fabs(corners.back().x), 5.01f);
+        EXPECT_LE(std::fabs(corners.back().z), 5.01f);
+    }
+    auto hit = nav->SamplePosition({2, 0, 2}, 1e7f);
+    ASSERT_TRUE(hit);
+    EXPECT_LT(Vec3::Distance(*hit, {2, 0, 2}), 0.3f);
+    EXPECT_FALSE(nav->SamplePosition({0, -1e6f, 0}, 10.0f));
+}
+
 TEST(NavSample, PicksTheNearestOfSeveralFloors) {
     // Two slabs over each other, far enough apart to walk under the top one.
     auto nav = Baked({{Floor({0, 0, 0}, 10, 10), Floor({0, 3, 0}, 10, 10)}, {}});
