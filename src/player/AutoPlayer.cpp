@@ -96,8 +96,11 @@ Vec3 AutoPlayer::PlayerPosition() const {
 }
 
 Vec3 AutoPlayer::VolumeCentre(const Component& c) {
-    for (Collider* col : c.gameObject()->GetComponents<Collider>())
-        if (col->isTrigger) return col->transform()->TransformPoint(col->center);
+    // Walked in place: asked for every pile and tip each look, a list made here would be a
+    // heap allocation a frame.
+    for (const auto& comp : c.gameObject()->Components())
+        if (auto* col = dynamic_cast<Collider*>(comp.get()); col && col->isTrigger)
+            return col->transform()->TransformPoint(col->center);
     return c.transform()->Position();
 }
 

@@ -49,10 +49,14 @@ bool EnumFromName(std::string_view name, E& out) {
 
 // All values in declared order, for walking every kind.
 template <class E>
-std::vector<E> EnumValues() {
-    std::vector<E> out;
-    for (int i = 0; i < EnumCount<E>(); ++i) out.push_back(E(i));
-    return out;
+const std::vector<E>& EnumValues() {
+    // Made once: callers walk it every frame.
+    static const std::vector<E> values = [] {
+        std::vector<E> out;
+        for (int i = 0; i < EnumCount<E>(); ++i) out.push_back(E(i));
+        return out;
+    }();
+    return values;
 }
 
 #define COFFEE_ENUM(E, ...)                                                     \
