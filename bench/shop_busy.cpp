@@ -408,6 +408,8 @@ void BM_BusyShopFrame(benchmark::State& state) {
     LibraryHeap::bullet = LibraryHeap::detour = 0;
     LibraryHeap::counting = true;
     HeapCounter::Scope heap;
+    // COFFEE_HEAP_TRACE=n keeps the call stacks of the first n allocations counted here.
+    if (const char* trace = std::getenv("COFFEE_HEAP_TRACE")) heap.Trace(std::atoi(trace));
     for (auto _ : state) {
         if (frame++ % PopulationSampler::kEvery == 0) {  // counting is no part of the frame
             heap.Pause();
@@ -425,6 +427,7 @@ void BM_BusyShopFrame(benchmark::State& state) {
     }
     heap.Pause();
     LibraryHeap::counting = false;
+    if (std::getenv("COFFEE_HEAP_TRACE")) heap.PrintTraces();
     const double frames = double(state.iterations());
     population.Report(state);
     if (HeapCounter::kCounts) {  // sanitizer builds keep their own allocators

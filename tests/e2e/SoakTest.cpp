@@ -44,7 +44,8 @@
 namespace {
 
 // The sanitizers run this several times slower on a small CI machine: there the ordinary
-// run soaks a quarter hour, which still spans every shop purchase and the workers' rounds.
+// run soaks a quarter hour, which still spans every shop purchase and the workers' rounds
+// (the pools are judged by the release run, over the play after the shop is built).
 #ifdef COFFEE_SANITIZED
 constexpr double kDefaultSoakSeconds = 900;
 #else
@@ -61,6 +62,8 @@ constexpr float kStillLimit = 60;
 // few per cent more is a new peak; a leak grows with the length of the run, and the long
 // form run by hand shows it plainly.
 constexpr int kPoolMargin = 8;
+// Game seconds in which the automatic player buys the whole shop.
+constexpr double kBuildSeconds = 900;
 constexpr double kPoolPeakShare = 0.05;
 
 double SoakSeconds() {
@@ -280,7 +283,7 @@ TEST_F(SoakTest, AnHourOfPlayKeepsPoolsBoundedNobodyStuckTheMoneyWholeAndTheStor
     std::string imbalance;
     std::map<std::string, int> halfway;
     for (double t = 1; t <= length; t += 1) {
-        if (t == std::floor(length / 2)) halfway = PoolCensus();
+        if (t == std::floor(kBuildSeconds + (length - kBuildSeconds) / 2)) halfway = PoolCensus();
         Frames(Seconds(1));
         ForgetGone();
         WatchStillness<Customer_Person>(t);
@@ -293,15 +296,23 @@ TEST_F(SoakTest, AnHourOfPlayKeepsPoolsBoundedNobodyStuckTheMoneyWholeAndTheStor
     EXPECT_EQ(imbalance, "") << "the money does not add up";
     for (const std::string& line : stuck) ADD_FAILURE() << line;
 
-    const size_t half = pooled.size() / 2;
-    const int firstHalf = *std::max_element(pooled.begin(), pooled.begin() + long(half));
-    const int secondHalf = *std::max_element(pooled.begin() + long(half), pooled.end());
-    std::cout << "Soaked " << length << " s of play: pooled copies at most " << firstHalf << " in the first half, "
-              << secondHalf << " in the second; wallet " << Wallet() << ", made " << UIManager::MoneyMade << ", spent "
-              << UIManager::MoneySpent << "\n";
-    EXPECT_LE(secondHalf, int(firstHalf * (1 + kPoolPeakShare)) + kPoolMargin)
-        << "the pools keep growing:" << Grown(halfway, PoolCensus());
-    std::cout << "Pools grown since halfway:" << Grown(halfway, PoolCensus()) << "\n";
+    std::cout << "Soaked " << length << " s of play: wallet " << Wallet() << ", made " << UIManager::MoneyMade
+              << ", spent " << UIManager::MoneySpent << "\n";
+    // The pools are compared over the play after the shop is built (the first quarter hour
+    // buys every area and hire, and the pools grow with it): the later half of that may not
+    // have grown beyond its earlier half.
+    const size_t built = size_t(kBuildSeconds);
+    if (pooled.size() >= built + 2 * 60) {
+        const size_t half = built + (pooled.size() - built) / 2;
+        const int firstHalf = *std::max_element(pooled.begin() + long(built), pooled.begin() + long(half));
+        const int secondHalf = *std::max_element(pooled.begin() + long(half), pooled.end());
+        std::cout << "Pooled copies at most " << firstHalf << " from " << built << " s to " << half << " s, "
+                  << secondHalf << " after; grown since then:" << Grown(halfway, PoolCensus()) << "\n";
+        EXPECT_LE(secondHalf, int(firstHalf * (1 + kPoolPeakShare)) + kPoolMargin)
+            << "the pools keep growing:" << Grown(halfway, PoolCensus());
+    } else {
+        std::cout << "Too short a soak to judge the pools after the shop is built (" << built << " s)\n";
+    }
 
     // The real executable plays on from the soaked store and ends cleanly.
     QuitGame();

@@ -54,7 +54,7 @@ inline thread_local bool counting = false;
 inline thread_local uint64_t count = 0;
 inline thread_local uint64_t bytes = 0;
 constexpr int kTraceDepth = 24;
-constexpr int kMaxTraces = 32;
+constexpr int kMaxTraces = 400;  // enough for a benchmark's sample of frames
 struct Trace {
     void* frames[kTraceDepth];
     int depth;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +117,40 @@ ScaledShape ScaleShape(const PhysicsShape& shape, Vec3 scale) {
         }
     }
     return r;
+}
+
+// Builds `next` in the memory of `shape`, which holds a shape of the same kind and axis (so
+// of the same class): a collider scaled by a clip every frame costs no allocation. The body
+// keeps pointing at the same shape.
+void RebuildInPlace(btCollisionShape* shape, const ScaledShape& next) {
+    switch (next.kind) {
+        case PhysicsShapeKind::Box: {
+            auto* box = static_cast<btBoxShape*>(shape);
+            box->~btBoxShape();
+            new (box) btBoxShape(ToBt(next.halfExtents));
+            return;
+        }
+        case PhysicsShapeKind::Sphere: {
+            auto* sphere = static_cast<btSphereShape*>(shape);
+            sphere->~btSphereShape();
+            new (sphere) btSphereShape(next.radius);
+            return;
+        }
+        case PhysicsShapeKind::Capsule: break;
+    }
+    if (next.axis == 0) {
+        auto* c = static_cast<btCapsuleShapeX*>(shape);
+        c->~btCapsuleShapeX();
+        new (c) btCapsuleShapeX(next.radius, next.cylinder);
+    } else if (next.axis == 2) {
+        auto* c = static_cast<btCapsuleShapeZ*>(shape);
+        c->~btCapsuleShapeZ();
+        new (c) btCapsuleShapeZ(next.radius, next.cylinder);
+    } else {
+        auto* c = static_cast<btCapsuleShape*>(shape);
+        c->~btCapsuleShape();
+        new (c) btCapsuleShape(next.radius, next.cylinder);
+    }
 }
 
 std::unique_ptr<btCollisionShape> BuildShape(const ScaledShape& s) {
@@ -484,9 +519,12 @@ void BulletWorld::Place(Slot& s) {
 void BulletWorld::Reshape(Slot& s) {
     ScaledShape next = ScaleShape(s.def.shape, s.def.pose.scale);
     if (!next.SameGeometry(s.scaled)) {
-        std::unique_ptr<btCollisionShape> shape = BuildShape(next);
-        s.body->setCollisionShape(shape.get());
-        s.shape = std::move(shape);
+        if (s.shape && next.kind == s.scaled.kind && next.axis == s.scaled.axis) {
+            RebuildInPlace(s.shape.get(), next);
+        } else {
+            s.shape = BuildShape(next);
+        }
+        s.body->setCollisionShape(s.shape.get());
         s.scaled = next;
         if (s.IsDynamic()) ApplyMass(s);
         // The pairs' algorithms suit the old shape kind and their manifolds hold points on the

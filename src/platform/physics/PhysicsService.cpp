@@ -140,9 +140,10 @@ void PhysicsService::Enable(Collider& c) {
         server_->SetEnabled(c.handle_, true);
     }
     // Another collider of the object may have been the body until now.
+    // Walked in place: items drawn from a pool come through here every few frames.
     if (go.GetComponent<Rigidbody>())
-        for (Collider* o : go.GetComponents<Collider>())
-            if (o != &c && o->slot_ >= 0) {
+        for (const auto& comp : go.Components())
+            if (auto* o = dynamic_cast<Collider*>(comp.get()); o && o != &c && o->slot_ >= 0) {
                 o->roleDirty_ = true;
                 Refresh(*o);
             }
@@ -175,8 +176,8 @@ void PhysicsService::Unlist(Collider& c) {
 }
 
 void PhysicsService::RefreshObject(GameObject& go) {
-    for (Collider* o : go.GetComponents<Collider>())
-        if (o->slot_ >= 0) {
+    for (const auto& comp : go.Components())
+        if (auto* o = dynamic_cast<Collider*>(comp.get()); o && o->slot_ >= 0) {
             o->roleDirty_ = true;
             Refresh(*o);
         }
