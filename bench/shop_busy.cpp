@@ -86,8 +86,10 @@ constexpr int kRich = 3000;
 constexpr float kPrepareLimitSeconds = 1500;
 constexpr float kSnapshotSeconds[] = {120, 480};
 constexpr int kSnapshots = 2;
-// Play after a launch before anything is measured: the house fills up with customers and cars.
-constexpr float kWarmUpSeconds = 90;
+// Play after a launch before anything is measured: the house fills up with customers and
+// cars, and the pools grow to the most the shop ever has out at once (the soak sees them
+// level off within ten minutes), so what is measured is the shop's steady state.
+constexpr float kWarmUpSeconds = 600;
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
