@@ -2,7 +2,10 @@
 
 #include "platform/android/JavaRuntime.h"
 
-std::string JavaObject::ClassName() const { return instance_ ? instance_->className : std::string(); }
+const std::string& JavaObject::ClassName() const {
+    static const std::string none;
+    return instance_ ? instance_->className : none;
+}
 
 std::string_view JavaTypeName(JavaType type) {
     switch (type) {

@@ -29,7 +29,7 @@ public:
     bool IsNull() const { return !instance_; }
     explicit operator bool() const { return !IsNull(); }
     /// "android.os.Vibrator"...; empty for null.
-    std::string ClassName() const;
+    const std::string& ClassName() const;
     /// The same object (Java's ==), not equal contents.
     bool operator==(const JavaObject& other) const { return instance_ == other.instance_; }
 

@@ -55,30 +55,33 @@ std::string ApiNote(int minApi) {
 // Finds the overload JNI would: same name, exact argument types, the asked return type.
 JavaValue Invoke(const std::string& owner, const std::vector<JavaMethod>& methods, JavaInstance* self,
                  const std::string& name, const std::vector<JavaValue>& args, JavaType returns, bool isStatic) {
+    // Walked in place, and the texts made only for an error: the game calls through here
+    // on every cash pulse.
     const char* kind = isStatic ? "static method" : "method";
-    std::vector<const JavaMethod*> named;
-    int missingFrom = 0;
+    const auto offered = [&](const JavaMethod& m) { return m.name == name && m.minApi <= ApiLevel(); };
+    int missingFrom = 0, named = 0;
     for (const JavaMethod& m : methods) {
         if (m.name != name) continue;
-        if (m.minApi > ApiLevel()) missingFrom = missingFrom ? std::min(missingFrom, m.minApi) : m.minApi;
-        else named.push_back(&m);
+        if (!offered(m)) missingFrom = missingFrom ? std::min(missingFrom, m.minApi) : m.minApi;
+        else ++named;
     }
-    std::string call = owner + "." + name + "(" + Joined(args, ArgText) + ")";
-    if (named.empty()) {
+    if (named == 0) {
         Log::Error("android: " + owner + " has no " + kind + " '" + name + "'" + (missingFrom ? ApiNote(missingFrom) : ""));
         return {};
     }
-    for (const JavaMethod* m : named) {
-        if (!Accepts(*m, args)) continue;
-        if (m->returns != returns) {
-            Log::Error("android: " + owner + "." + Signature(*m) + " returns " + std::string(JavaTypeName(m->returns)) +
+    for (const JavaMethod& m : methods) {
+        if (!offered(m) || !Accepts(m, args)) continue;
+        if (m.returns != returns) {
+            Log::Error("android: " + owner + "." + Signature(m) + " returns " + std::string(JavaTypeName(m.returns)) +
                        ", but was called for " + std::string(JavaTypeName(returns)));
             return {};
         }
-        return m->run(self, args);
+        return m.run(self, args);
     }
     std::string offers;
-    for (const JavaMethod* m : named) offers += (offers.empty() ? "" : ", ") + Signature(*m);
+    for (const JavaMethod& m : methods)
+        if (offered(m)) offers += (offers.empty() ? "" : ", ") + Signature(m);
+    const std::string call = owner + "." + name + "(" + Joined(args, ArgText) + ")";
     Log::Error("android: no " + std::string(kind) + " " + call + "; " + ShortName(owner) + " has " + offers +
                (missingFrom ? " on this API level" : ""));
     return {};
