@@ -1,6 +1,7 @@
 #include "platform/physics/Rigidbody.h"
 
 #include <utility>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -155,7 +156,11 @@ void Rigidbody::WakeUp() {
 // Adding or removing a body changes what every collider below it is.
 void Rigidbody::MarkColliders() const {
     if (!gameObject()) return;
-    for (Collider* c : gameObject()->GetComponentsInChildren<Collider>(true)) c->roleDirty_ = true;
+    // Into a list kept between calls: pooled items come and go every few frames.
+    static thread_local std::vector<Collider*> below;
+    gameObject()->GetComponentsInChildren<Collider>(below, true);
+    for (Collider* c : below) c->roleDirty_ = true;
+    below.clear();
 }
 
 void Rigidbody::OnEnable() { MarkColliders(); }

@@ -52,10 +52,36 @@ void RemoveOrdered(std::vector<T*>& list, T& c) {
 
 // Entry `i` of a frame list, appended when the list is that short. Entries are overwritten
 // in place with their strings and vectors, so a steady scene gathers without allocating.
+// Draws cut off the end of a list wait here, buffers and all, for the next frame that needs
+// more of them: the count of live effects, labels and sprites goes up and down all the time,
+// and a draw destroyed at every dip would be allocated again at every rise.
+template <class T>
+std::vector<T>& Spares() {
+    static std::vector<T> spares;
+    return spares;
+}
+
 template <class T>
 T& Slot(std::vector<T>& list, size_t i) {
-    if (i >= list.size()) list.emplace_back();
+    if (i >= list.size()) {
+        std::vector<T>& spares = Spares<T>();
+        if (spares.empty()) {
+            list.emplace_back();
+        } else {
+            list.push_back(std::move(spares.back()));
+            spares.pop_back();
+        }
+    }
     return list[i];
+}
+
+template <class T>
+void Trim(std::vector<T>& list, size_t n) {
+    std::vector<T>& spares = Spares<T>();
+    while (list.size() > n) {
+        spares.push_back(std::move(list.back()));
+        list.pop_back();
+    }
 }
 
 }  // namespace
@@ -135,7 +161,7 @@ void RenderService::GatherLight(RenderFrame& frame) {
 void RenderService::GatherMeshes(RenderFrame& frame) {
     size_t n = 0;
     for (MeshRenderer* m : meshes_) m->WriteDraw(Slot(frame.meshes, n++));
-    frame.meshes.resize(n);
+    Trim(frame.meshes, n);
 }
 
 void RenderService::GatherEffects(RenderFrame& frame, float dt) {
@@ -144,7 +170,7 @@ void RenderService::GatherEffects(RenderFrame& frame, float dt) {
         e->Simulate(dt);
         if (e->ParticleCount() > 0) e->WriteDraw(Slot(frame.particles, n++));
     }
-    frame.particles.resize(n);
+    Trim(frame.particles, n);
 
     n = 0;
     for (TrailEffect* t : trails_) {
@@ -153,16 +179,16 @@ void RenderService::GatherEffects(RenderFrame& frame, float dt) {
     }
     for (LineRenderer* l : lines_)
         if (l->WriteDraw(Slot(frame.lines, n))) ++n;
-    frame.lines.resize(n);
+    Trim(frame.lines, n);
 }
 
 void RenderService::GatherLinesAndSprites(RenderFrame& frame) {
     size_t n = 0;
     for (SpriteRenderer* s : sprites_) s->WriteDraw(Slot(frame.sprites, n++));
-    frame.sprites.resize(n);
+    Trim(frame.sprites, n);
     n = 0;
     for (TextLabel3D* l : labels_) l->WriteDraw(Slot(frame.labels, n++));
-    frame.labels.resize(n);
+    Trim(frame.labels, n);
 }
 
 // ---------------------------------------------------------------- components
