@@ -396,9 +396,24 @@ private:
     double last_[kPhases] = {};
 };
 
+// Counts the level's save events: the frame of an autosave (every few seconds) writes the
+// store, and the engine's allocation test leaves such frames out as well.
+class SaveWatch : public Behaviour {
+public:
+    int saves = 0;
+    void Saved() { ++saves; }
+};
+
+// Log lines dropped as they are written. A capture would keep each one, an allocation the
+// game itself, writing to the terminal, never makes.
+struct Quiet {
+    Quiet() { Log::SetSink([](Log::Level, std::string_view) {}); }
+    ~Quiet() { Log::SetSink({}); }
+};
+
 void BM_BusyShopFrame(benchmark::State& state) {
     LibraryHeap::Install();
-    Log::Capture quiet;
+    Quiet quiet;
     const int moment = int(state.range(0));
     if (!LaunchBusy(state, "frame-" + std::to_string(moment), moment)) return;
     OneCore pin;
@@ -409,6 +424,11 @@ void BM_BusyShopFrame(benchmark::State& state) {
     int frame = 0;
     LibraryHeap::bullet = LibraryHeap::detour = 0;
     LibraryHeap::counting = true;
+    SaveWatch* watch = GameObject::Create("SaveWatch")->AddComponent<SaveWatch>();
+    LevelLoad::OnSaveData.Add(watch, &SaveWatch::Saved);
+    int savesSeen = 0;
+    uint64_t saveFrameAllocs = 0, otherAllocs = 0;
+    int saveFrames = 0, allocatingFrames = 0;
     HeapCounter::Scope heap;
     // COFFEE_HEAP_TRACE=n keeps the call stacks of the first n allocations counted here.
     if (const char* trace = std::getenv("COFFEE_HEAP_TRACE")) heap.Trace(std::atoi(trace));
@@ -421,9 +441,19 @@ void BM_BusyShopFrame(benchmark::State& state) {
             heap.Resume();
         }
         phases.NewFrame();
+        const uint64_t allocsBefore = heap.Allocations();
         const Clock::time_point start = Clock::now();
         Engine::Frame(kDt);
         const double s = Seconds(Clock::now() - start);
+        const uint64_t took = heap.Allocations() - allocsBefore;
+        if (watch->saves != savesSeen) {
+            savesSeen = watch->saves;
+            ++saveFrames;
+            saveFrameAllocs += took;
+        } else {
+            otherAllocs += took;
+            allocatingFrames += took > 0;
+        }
         whole += s;
         state.SetIterationTime(s - phases.Last(PhaseClock::kRender));
     }
@@ -435,7 +465,12 @@ void BM_BusyShopFrame(benchmark::State& state) {
     if (HeapCounter::kCounts) {  // sanitizer builds keep their own allocators
         state.counters["allocsPerFrame"] = double(heap.Allocations()) / frames;
         state.counters["bytesPerFrame"] = double(heap.Bytes()) / frames;
+        // The frames without a save, as the engine's allocation test counts them.
+        state.counters["allocsPerFrameBetweenSaves"] = double(otherAllocs) / std::max(1.0, frames - saveFrames);
+        state.counters["framesAllocatingBetweenSaves"] = allocatingFrames;
+        state.counters["allocsPerSaveFrame"] = saveFrames ? double(saveFrameAllocs) / saveFrames : 0;
     }
+    LevelLoad::OnSaveData.Remove(watch, &SaveWatch::Saved);
     state.counters["bulletAllocsPerFrame"] = double(LibraryHeap::bullet) / frames;
     state.counters["detourAllocsPerFrame"] = double(LibraryHeap::detour) / frames;
     state.counters["physics_us"] = 1e6 * phases.Total(PhaseClock::kPhysics) / frames;

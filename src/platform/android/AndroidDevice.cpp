@@ -33,7 +33,12 @@ void AndroidDevice::Configure(const AndroidDeviceSettings& settings) {
 const AndroidDeviceSettings& AndroidDevice::Settings() { return State().settings; }
 const std::vector<VibratorCall>& AndroidDevice::VibratorCalls() { return State().calls; }
 void AndroidDevice::ClearVibratorCalls() { State().calls.clear(); }
-void AndroidDevice::RecordVibratorCall(VibratorCall call) { State().calls.push_back(std::move(call)); }
+void AndroidDevice::RecordVibratorCall(VibratorCall call) {
+    std::vector<VibratorCall>& calls = State().calls;
+    // The older half goes at once, so trimming costs nothing per call on average.
+    if (calls.size() >= kRecordedCalls) calls.erase(calls.begin(), calls.begin() + long(kRecordedCalls / 2));
+    calls.push_back(std::move(call));
+}
 
 const VibrationEffectData* AndroidDevice::EffectOf(const JavaObject& object) {
     if (object.IsNull() || !object.Instance()->effect) return nullptr;

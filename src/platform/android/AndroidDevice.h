@@ -38,6 +38,9 @@ public:
     static void Configure(const AndroidDeviceSettings& settings);
     static const AndroidDeviceSettings& Settings();
 
+    /// The latest vibrator calls, oldest first: at most kRecordedCalls of them, so a game
+    /// played for hours on the emulated device (every cash pulse is a call) keeps its memory.
+    static constexpr size_t kRecordedCalls = 1024;
     static const std::vector<VibratorCall>& VibratorCalls();
     static void ClearVibratorCalls();
     /// The record of one call, as added by the device's vibrator.

@@ -114,6 +114,22 @@ TEST_F(BridgeFixture, EveryVibratorCallIsRecordedWithItsArguments) {
     EXPECT_TRUE(AndroidDevice::VibratorCalls().empty());
 }
 
+// A game played for hours pulses on every cash note: the record keeps the latest calls only,
+// oldest first, and its memory stays put.
+TEST_F(BridgeFixture, TheRecordKeepsTheLatestCallsAndStaysBounded) {
+    JavaObject vibrator = VibratorService();
+    const size_t cap = AndroidDevice::kRecordedCalls;
+    for (int64_t ms = 1; ms <= int64_t(cap) * 5 + 7; ++ms) {
+        vibrator.Call("vibrate", ms);
+        ASSERT_LE(AndroidDevice::VibratorCalls().size(), cap);
+    }
+    const auto& calls = AndroidDevice::VibratorCalls();
+    ASSERT_GE(calls.size(), cap / 2);
+    EXPECT_EQ(std::get<int64_t>(calls.back().args[0]), int64_t(cap) * 5 + 7) << "the latest call is kept";
+    for (size_t i = 1; i < calls.size(); ++i)
+        EXPECT_EQ(std::get<int64_t>(calls[i].args[0]), std::get<int64_t>(calls[i - 1].args[0]) + 1) << "in order";
+}
+
 TEST_F(BridgeFixture, WaveformWithoutAmplitudesAlternatesOffAndOn) {
     JavaObject wave = JavaClass("android.os.VibrationEffect")
                           .CallStatic<JavaObject>("createWaveform", std::vector<int64_t>{10, 20, 30}, -1);
