@@ -23,6 +23,7 @@ GameObject::~GameObject() {
     transform_.children_.clear();
     for (Transform* k : kids) {
         k->parent_ = nullptr;
+        Transform::PosesChanged();
         delete k->gameObject();
     }
     for (auto& c : components_) World::Forget(c.get());
@@ -100,6 +101,7 @@ void GameObject::DestroyImmediate(GameObject* go) {
         auto& sib = go->transform_.parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &go->transform_), sib.end());
         go->transform_.parent_ = nullptr;
+        Transform::PosesChanged();
     } else if (go->inWorld_) {
         World::RemoveRoot(go);
     }

@@ -6,7 +6,18 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
-void Transform::Touch() { ++version_; }
+namespace {
+// Bumped whenever any node's pose or parent changes; a cached world matrix from an older
+// epoch is worked out again.
+uint64_t g_poseEpoch = 1;
+}  // namespace
+
+void Transform::Touch() {
+    ++version_;
+    ++g_poseEpoch;
+}
+
+void Transform::PosesChanged() { ++g_poseEpoch; }
 
 void Transform::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
@@ -22,8 +33,11 @@ void Transform::SetLocalScale(Vec3 s) {
 }
 
 Mat4 Transform::LocalToWorldMatrix() const {
+    if (worldCacheEpoch_ == g_poseEpoch) return worldCache_;
     Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->LocalToWorldMatrix() * local : local;
+    worldCache_ = parent_ ? parent_->LocalToWorldMatrix() * local : local;
+    worldCacheEpoch_ = g_poseEpoch;
+    return worldCache_;
 }
 
 Vec3 Transform::Position() const {

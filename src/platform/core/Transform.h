@@ -73,6 +73,8 @@ private:
     friend class GameObject;
     friend class World;
     void Touch();
+    // Only the cached world matrices go stale (a parent link set from outside).
+    static void PosesChanged();
 
     Vec3 localPosition_{};
     Quat localRotation_{};
@@ -80,4 +82,9 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint32_t version_ = 0;
+    // The world matrix as last worked out, good while no node anywhere has moved since:
+    // the render gather and the physics sync ask for every mesh's matrix, and each of those
+    // would walk its whole chain of parents again.
+    mutable Mat4 worldCache_;
+    mutable uint64_t worldCacheEpoch_ = 0;
 };

@@ -159,6 +159,7 @@ void World::Place(GameObject* go, Transform* parent) {
     go->SetInWorld(true);
     if (parent && parent->gameObject()->InWorld()) {
         go->transform()->parent_ = parent;
+        Transform::PosesChanged();
         parent->children_.push_back(go->transform());
     } else {
         AddRoot(go);
