@@ -245,26 +245,15 @@ void PlayerController::SetSpeedLevel(int Level) {
 
 void PlayerController::OnTriggerEnter(Collider* other) {
     Carrier::OnTriggerEnter(other);
-    if (!other || !other->CompareTag("Tree")) return;
-    trees_.push_back(other);
-    TreeCount = int(trees_.size());
-    if (TreeCount == 1) AxeMode(true);
+    const bool first = trees_.Enter(other);
+    TreeCount = trees_.Count();
+    if (first) AxeMode(true);
 }
 
 void PlayerController::OnTriggerExit(Collider* other) {
-    const int before = TreeCount;
-    if (!other) {
-        // Something was destroyed while inside: forget the trees that are gone.
-        trees_.erase(std::remove_if(trees_.begin(), trees_.end(), [](const Ref<Collider>& c) { return !c; }),
-                     trees_.end());
-    } else {
-        if (!other->CompareTag("Tree")) return;
-        auto it = std::find(trees_.begin(), trees_.end(), other);
-        if (it == trees_.end()) return;
-        trees_.erase(it);
-    }
-    TreeCount = int(trees_.size());
-    if (before > 0 && TreeCount == 0) AxeMode(false);
+    const bool last = trees_.Exit(other);
+    TreeCount = trees_.Count();
+    if (last) AxeMode(false);
 }
 
 void PlayerController::AxeMode(bool on) {

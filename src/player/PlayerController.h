@@ -23,6 +23,7 @@
 #include "items/Carrier.h"
 #include "items/ItemType.h"
 #include "platform/core/Event.h"
+#include "production/TreeContacts.h"
 #include "player/LayerMask.h"
 
 class Animator;
@@ -107,7 +108,7 @@ private:
     void Turn(float dt);
     void Inventory(ItemType Type);
 
-    std::vector<Ref<Collider>> trees_;  // the "Tree" volumes counted in TreeCount
+    TreeContacts trees_;  // the "Tree" volumes counted in TreeCount
 };
 
 // Notes.

@@ -188,26 +188,17 @@ void Worker::SetCapacityLevel(int Level) { Carrier::SetCapacityLevel(CarryType()
 
 void Worker::OnTriggerEnter(Collider* other) {
     Carrier::OnTriggerEnter(other);
-    if (!CanGetFruit || !other || !other->CompareTag("Tree")) return;
-    trees_.push_back(other);
-    TreeCount = int(trees_.size());
-    if (TreeCount == 1) AxeMode(true);
+    if (!CanGetFruit) return;
+    const bool first = trees_.Enter(other);
+    TreeCount = trees_.Count();
+    if (first) AxeMode(true);
 }
 
 void Worker::OnTriggerExit(Collider* other) {
     if (!CanGetFruit) return;
-    const int before = TreeCount;
-    if (!other) {
-        trees_.erase(std::remove_if(trees_.begin(), trees_.end(), [](const Ref<Collider>& c) { return !c; }),
-                     trees_.end());
-    } else {
-        if (!other->CompareTag("Tree")) return;
-        auto it = std::find(trees_.begin(), trees_.end(), other);
-        if (it == trees_.end()) return;
-        trees_.erase(it);
-    }
-    TreeCount = int(trees_.size());
-    if (before > 0 && TreeCount == 0) AxeMode(false);
+    const bool last = trees_.Exit(other);
+    TreeCount = trees_.Count();
+    if (last) AxeMode(false);
 }
 
 void Worker::AxeMode(bool on) {

@@ -21,6 +21,7 @@
 #include "items/Carrier.h"
 #include "items/ItemTypeData.h"
 #include "platform/core/Event.h"
+#include "production/TreeContacts.h"
 #include "workers/AITask.h"
 
 class Animator;
@@ -84,7 +85,7 @@ private:
     void UpdateHandLayer();
 
     Ref<NavAgent> agent_;
-    std::vector<Ref<Collider>> trees_;  // the "Tree" volumes counted in TreeCount
+    TreeContacts trees_;  // the "Tree" volumes counted in TreeCount
     int startDepth_ = 0;                // task starts nested inside one another's StartTask
 };
 
