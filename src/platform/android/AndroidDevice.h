@@ -5,6 +5,7 @@
 #include "platform/android/JavaObject.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ struct VibrationEffectData {
 
 struct VibratorCall {
     std::string method;            ///< "vibrate", "cancel", "hasVibrator", "hasAmplitudeControl"
-    std::vector<JavaValue> args;   ///< as passed
+    /// as passed; an object is the record's own copy of it, so the record keeps nothing of
+    /// the game's alive
+    std::vector<JavaValue> args;
     /// "vibrate(40)", "vibrate(VibrationEffect{timings [0, 30], amplitudes [0, 128], repeat -1})"
     std::string Text() const;
 };
@@ -40,11 +43,13 @@ public:
 
     /// The latest vibrator calls, oldest first: at most kRecordedCalls of them, so a game
     /// played for hours on the emulated device (every cash pulse is a call) keeps its memory.
+    /// The record is a ring whose entries are written over in place once it is full, so a
+    /// call costs no allocation then; this hands out a copy in order.
     static constexpr size_t kRecordedCalls = 1024;
-    static const std::vector<VibratorCall>& VibratorCalls();
+    static std::vector<VibratorCall> VibratorCalls();
     static void ClearVibratorCalls();
     /// The record of one call, as added by the device's vibrator.
-    static void RecordVibratorCall(VibratorCall call);
+    static void RecordVibratorCall(std::string_view method, std::span<const JavaValue> args);
 
     /// The contents of a VibrationEffect object; null for anything else.
     static const VibrationEffectData* EffectOf(const JavaObject& object);

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 
 namespace {
+
+using Args = std::span<const JavaValue>;
 
 const char* const kActivity = "org.libsdl.app.SDLActivity";
 const char* const kVibrator = "android.os.Vibrator";
@@ -26,7 +29,7 @@ JavaObject Vibrator() {
 JavaParam P(JavaType type, std::string className = {}) { return {type, std::move(className)}; }
 
 template <class T>
-const T& Arg(const std::vector<JavaValue>& args, size_t i) {
+const T& Arg(Args args, size_t i) {
     return std::get<T>(args[i]);  // the runtime matched the signature before calling
 }
 
@@ -36,9 +39,36 @@ JavaValue Refuse(const std::string& method, const std::string& why) {
     return JavaObject{};
 }
 
-JavaValue MakeEffect(const std::string& method, VibrationEffectData d) {
-    const auto& t = d.timings;
-    const auto& a = d.amplitudes;
+// Effects come from a few kept instances: the game asks for one on every cash pulse and lets
+// it go right after vibrate(), so the same one comes round again instead of a new object
+// each time. One still held elsewhere is never handed out twice.
+JavaObject NewEffect(std::span<const int64_t> timings, std::span<const int> amplitudes, int repeat) {
+    constexpr size_t kKept = 8;
+    static std::vector<std::shared_ptr<JavaInstance>> kept = [] {
+        std::vector<std::shared_ptr<JavaInstance>> v;
+        v.reserve(kKept);
+        return v;
+    }();
+    std::shared_ptr<JavaInstance> instance;
+    for (const auto& k : kept)
+        if (k.use_count() == 1) {
+            instance = k;
+            break;
+        }
+    if (!instance) {
+        instance = std::make_shared<JavaInstance>();
+        instance->className = kEffect;
+        instance->effect.emplace();
+        if (kept.size() < kKept) kept.push_back(instance);
+    }
+    VibrationEffectData& d = *instance->effect;
+    d.timings.assign(timings.begin(), timings.end());
+    d.amplitudes.assign(amplitudes.begin(), amplitudes.end());
+    d.repeat = repeat;
+    return JavaObject(std::move(instance));
+}
+
+JavaValue MakeEffect(const std::string& method, std::span<const int64_t> t, std::span<const int> a, int repeat) {
     if (t.size() != a.size()) return Refuse(method, "timing and amplitude arrays must be of equal length");
     if (std::any_of(t.begin(), t.end(), [](int64_t v) { return v < 0; }))
         return Refuse(method, "timings must all be >= 0");
@@ -46,56 +76,53 @@ JavaValue MakeEffect(const std::string& method, VibrationEffectData d) {
         return Refuse(method, "at least one timing must be non-zero");
     if (std::any_of(a.begin(), a.end(), [](int v) { return v != AndroidDevice::kDefaultAmplitude && (v < 0 || v > 255); }))
         return Refuse(method, "amplitudes must all be DEFAULT_AMPLITUDE or between 0 and 255");
-    if (d.repeat < -1 || d.repeat >= int(t.size()))
-        return Refuse(method, "repeat index " + std::to_string(d.repeat) + " is outside -1.." +
+    if (repeat < -1 || repeat >= int(t.size()))
+        return Refuse(method, "repeat index " + std::to_string(repeat) + " is outside -1.." +
                                   std::to_string(int(t.size()) - 1));
-    auto instance = std::make_shared<JavaInstance>();
-    instance->className = kEffect;
-    instance->effect = std::move(d);
-    return JavaObject(instance);
+    return NewEffect(t, a, repeat);
 }
 
-JavaValue CreateOneShot(JavaInstance*, const std::vector<JavaValue>& args) {
+JavaValue CreateOneShot(JavaInstance*, Args args) {
     int64_t ms = Arg<int64_t>(args, 0);
     int amplitude = Arg<int32_t>(args, 1);
     if (ms <= 0) return Refuse("createOneShot", "timing must be > 0 (got " + std::to_string(ms) + ")");
     if (amplitude != AndroidDevice::kDefaultAmplitude && (amplitude < 1 || amplitude > 255))
         return Refuse("createOneShot", "amplitude must be DEFAULT_AMPLITUDE or 1..255 (got " +
                                            std::to_string(amplitude) + ")");
-    return MakeEffect("createOneShot", {{ms}, {amplitude}, -1});
+    return MakeEffect("createOneShot", std::span(&ms, 1), std::span(&amplitude, 1), -1);
 }
 
-JavaValue CreateWaveform(JavaInstance*, const std::vector<JavaValue>& args) {
+JavaValue CreateWaveform(JavaInstance*, Args args) {
     const auto& timings = Arg<std::vector<int64_t>>(args, 0);
     // Without amplitudes the timings alternate off and on at the default strength.
     std::vector<int> amplitudes(timings.size());
     for (size_t i = 0; i < amplitudes.size(); ++i) amplitudes[i] = i % 2 ? AndroidDevice::kDefaultAmplitude : 0;
-    return MakeEffect("createWaveform", {timings, amplitudes, Arg<int32_t>(args, 1)});
+    return MakeEffect("createWaveform", timings, amplitudes, Arg<int32_t>(args, 1));
 }
 
-JavaValue CreateWaveformWithAmplitudes(JavaInstance*, const std::vector<JavaValue>& args) {
-    return MakeEffect("createWaveform",
-                      {Arg<std::vector<int64_t>>(args, 0), Arg<std::vector<int32_t>>(args, 1), Arg<int32_t>(args, 2)});
+JavaValue CreateWaveformWithAmplitudes(JavaInstance*, Args args) {
+    return MakeEffect("createWaveform", Arg<std::vector<int64_t>>(args, 0), Arg<std::vector<int32_t>>(args, 1),
+                      Arg<int32_t>(args, 2));
 }
 
 // Every vibrator method lands in the device's record first, whatever it then does.
 JavaMethod VibratorMethod(std::string name, std::vector<JavaParam> params, JavaType returns, int minApi,
-                          std::function<JavaValue(const std::vector<JavaValue>&)> run) {
+                          std::function<JavaValue(Args)> run) {
     JavaMethod m;
     m.name = name;
     m.params = std::move(params);
     m.returns = returns;
     m.minApi = minApi;
-    m.run = [name, run = std::move(run)](JavaInstance*, const std::vector<JavaValue>& args) {
-        AndroidDevice::RecordVibratorCall({name, args});
+    m.run = [name, run = std::move(run)](JavaInstance*, Args args) {
+        AndroidDevice::RecordVibratorCall(name, args);
         return run(args);
     };
     return m;
 }
 
-JavaValue Nothing(const std::vector<JavaValue>&) { return {}; }
+JavaValue Nothing(Args) { return {}; }
 
-JavaValue VibratePattern(const std::vector<JavaValue>& args) {
+JavaValue VibratePattern(Args args) {
     const auto& pattern = Arg<std::vector<int64_t>>(args, 0);
     int repeat = Arg<int32_t>(args, 1);
     if (repeat < -1 || repeat >= int(pattern.size()))
@@ -104,7 +131,7 @@ JavaValue VibratePattern(const std::vector<JavaValue>& args) {
     return {};
 }
 
-JavaValue VibrateEffect(const std::vector<JavaValue>& args) {
+JavaValue VibrateEffect(Args args) {
     if (Arg<JavaObject>(args, 0).IsNull()) Log::Error("android: Vibrator.vibrate: the effect is null");
     return {};
 }
@@ -116,9 +143,9 @@ std::vector<JavaClassDef> BuildClasses() {
     // SDL's activity hands out the running activity (a Context) through its static getContext().
     JavaClassDef activity{kActivity, 1, {}, {}, {}};
     activity.staticMethods.push_back(
-        {"getContext", {}, T::Object, 1, [](JavaInstance*, const std::vector<JavaValue>&) { return JavaValue(Activity()); }});
+        {"getContext", {}, T::Object, 1, [](JavaInstance*, Args) { return JavaValue(Activity()); }});
     activity.methods.push_back({"getSystemService", {P(T::String)}, T::Object, 1,
-                                [](JavaInstance*, const std::vector<JavaValue>& args) -> JavaValue {
+                                [](JavaInstance*, Args args) -> JavaValue {
                                     const std::string& service = Arg<std::string>(args, 0);
                                     if (service == "vibrator") return Vibrator();
                                     Log::Error("android: the emulated device has no system service '" + service + "'");
@@ -144,11 +171,11 @@ std::vector<JavaClassDef> BuildClasses() {
     vibrator.methods.push_back(VibratorMethod("vibrate", {P(T::Long)}, T::Void, 1, Nothing));
     vibrator.methods.push_back(VibratorMethod("vibrate", {P(T::LongArray), P(T::Int)}, T::Void, 1, VibratePattern));
     vibrator.methods.push_back(VibratorMethod("vibrate", {P(T::Object, kEffect)}, T::Void, kEffectApi, VibrateEffect));
-    vibrator.methods.push_back(VibratorMethod("hasVibrator", {}, T::Boolean, 1, [](const std::vector<JavaValue>&) {
+    vibrator.methods.push_back(VibratorMethod("hasVibrator", {}, T::Boolean, 1, [](Args) {
         return JavaValue(AndroidDevice::Settings().hasVibrator);
     }));
     vibrator.methods.push_back(
-        VibratorMethod("hasAmplitudeControl", {}, T::Boolean, kEffectApi, [](const std::vector<JavaValue>&) {
+        VibratorMethod("hasAmplitudeControl", {}, T::Boolean, kEffectApi, [](Args) {
             const auto& s = AndroidDevice::Settings();
             return JavaValue(s.hasVibrator && s.hasAmplitudeControl);
         }));

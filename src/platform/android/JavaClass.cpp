@@ -11,7 +11,7 @@ JavaValue JavaClass::GetStaticValue(const std::string& field, JavaType type) con
     return cls ? JavaRuntime::GetStatic(*cls, field, type) : JavaValue{};
 }
 
-JavaValue JavaClass::CallStaticValue(const std::string& method, const std::vector<JavaValue>& args,
+JavaValue JavaClass::CallStaticValue(const std::string& method, std::span<const JavaValue> args,
                                      JavaType returns) const {
     const JavaClassDef* cls = JavaRuntime::FindClass(name_, false);
     return cls ? JavaRuntime::CallStatic(*cls, method, args, returns) : JavaValue{};

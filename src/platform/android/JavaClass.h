@@ -23,13 +23,13 @@ public:
     template <class T = void, class... Args>
     T CallStatic(const std::string& method, const Args&... args) const {
         if (!exists_) return JavaBridge::FromValue<T>(JavaValue{});
-        return JavaBridge::FromValue<T>(
-            CallStaticValue(method, {JavaBridge::ToValue(args)...}, JavaBridge::TypeFor<T>()));
+        const std::array<JavaValue, sizeof...(Args)> values{JavaBridge::ToValue(args)...};
+        return JavaBridge::FromValue<T>(CallStaticValue(method, values, JavaBridge::TypeFor<T>()));
     }
 
 private:
     JavaValue GetStaticValue(const std::string& field, JavaType type) const;
-    JavaValue CallStaticValue(const std::string& method, const std::vector<JavaValue>& args, JavaType returns) const;
+    JavaValue CallStaticValue(const std::string& method, std::span<const JavaValue> args, JavaType returns) const;
 
     std::string name_;
     bool exists_ = false;

@@ -58,7 +58,7 @@ std::string JavaValueText(const JavaValue& value) {
     return std::visit(Text{}, value);
 }
 
-JavaValue JavaBridge::Call(const JavaObject& self, const std::string& method, const std::vector<JavaValue>& args,
+JavaValue JavaBridge::Call(const JavaObject& self, const std::string& method, std::span<const JavaValue> args,
                            JavaType returns) {
     return JavaRuntime::Call(self, method, args, returns);
 }

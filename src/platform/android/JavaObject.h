@@ -12,7 +12,9 @@
 // returning something cannot be called as void. A lookup that fails is logged with what
 // the class does offer and gives an empty value; nothing throws.
 #include <cstdint>
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -58,7 +60,7 @@ std::string JavaValueText(const JavaValue& value);
 
 // ---- What the templates turn into; implemented by the runtime ----
 namespace JavaBridge {
-JavaValue Call(const JavaObject& self, const std::string& method, const std::vector<JavaValue>& args,
+JavaValue Call(const JavaObject& self, const std::string& method, std::span<const JavaValue> args,
                JavaType returns);
 
 template <class>
@@ -110,6 +112,7 @@ T FromValue(const JavaValue& v) {
 
 template <class T, class... Args>
 T JavaObject::Call(const std::string& method, const Args&... args) const {
-    return JavaBridge::FromValue<T>(
-        JavaBridge::Call(*this, method, {JavaBridge::ToValue(args)...}, JavaBridge::TypeFor<T>()));
+    // The arguments live on the stack: the game calls through here on every cash pulse.
+    const std::array<JavaValue, sizeof...(Args)> values{JavaBridge::ToValue(args)...};
+    return JavaBridge::FromValue<T>(JavaBridge::Call(*this, method, values, JavaBridge::TypeFor<T>()));
 }

@@ -23,8 +23,8 @@ std::string ArgText(const JavaValue& v) {
     return std::string(JavaTypeName(TypeOf(v)));
 }
 
-template <class Item, class Text>
-std::string Joined(const std::vector<Item>& items, Text text) {
+template <class Items, class Text>
+std::string Joined(const Items& items, Text text) {
     std::string out;
     for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + text(items[i]);
     return out;
@@ -41,7 +41,7 @@ bool Accepts(const JavaParam& p, const JavaValue& v) {
     return o.IsNull() || o.ClassName() == p.className;  // Java lets null stand for any object
 }
 
-bool Accepts(const JavaMethod& m, const std::vector<JavaValue>& args) {
+bool Accepts(const JavaMethod& m, std::span<const JavaValue> args) {
     if (m.params.size() != args.size()) return false;
     for (size_t i = 0; i < args.size(); ++i)
         if (!Accepts(m.params[i], args[i])) return false;
@@ -54,7 +54,7 @@ std::string ApiNote(int minApi) {
 
 // Finds the overload JNI would: same name, exact argument types, the asked return type.
 JavaValue Invoke(const std::string& owner, const std::vector<JavaMethod>& methods, JavaInstance* self,
-                 const std::string& name, const std::vector<JavaValue>& args, JavaType returns, bool isStatic) {
+                 const std::string& name, std::span<const JavaValue> args, JavaType returns, bool isStatic) {
     // Walked in place, and the texts made only for an error: the game calls through here
     // on every cash pulse.
     const char* kind = isStatic ? "static method" : "method";
@@ -115,11 +115,11 @@ JavaValue JavaRuntime::GetStatic(const JavaClassDef& cls, const std::string& fie
 }
 
 JavaValue JavaRuntime::CallStatic(const JavaClassDef& cls, const std::string& method,
-                                  const std::vector<JavaValue>& args, JavaType returns) {
+                                  std::span<const JavaValue> args, JavaType returns) {
     return Invoke(cls.name, cls.staticMethods, nullptr, method, args, returns, true);
 }
 
-JavaValue JavaRuntime::Call(const JavaObject& self, const std::string& method, const std::vector<JavaValue>& args,
+JavaValue JavaRuntime::Call(const JavaObject& self, const std::string& method, std::span<const JavaValue> args,
                             JavaType returns) {
     if (self.IsNull()) {
         Log::Error("android: " + method + "() called on a null object");

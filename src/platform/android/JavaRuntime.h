@@ -24,7 +24,7 @@ struct JavaMethod {
     std::vector<JavaParam> params;
     JavaType returns = JavaType::Void;
     int minApi = 1;  ///< the method is missing on devices below this level
-    std::function<JavaValue(JavaInstance* self, const std::vector<JavaValue>& args)> run;
+    std::function<JavaValue(JavaInstance* self, std::span<const JavaValue> args)> run;
 };
 
 struct JavaField {
@@ -50,7 +50,7 @@ public:
     static const JavaClassDef* FindClass(const std::string& name, bool report);
     static JavaValue GetStatic(const JavaClassDef& cls, const std::string& field, JavaType type);
     static JavaValue CallStatic(const JavaClassDef& cls, const std::string& method,
-                                const std::vector<JavaValue>& args, JavaType returns);
-    static JavaValue Call(const JavaObject& self, const std::string& method, const std::vector<JavaValue>& args,
+                                std::span<const JavaValue> args, JavaType returns);
+    static JavaValue Call(const JavaObject& self, const std::string& method, std::span<const JavaValue> args,
                           JavaType returns);
 };

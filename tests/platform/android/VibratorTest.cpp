@@ -130,6 +130,28 @@ TEST_F(BridgeFixture, TheRecordKeepsTheLatestCallsAndStaysBounded) {
         EXPECT_EQ(std::get<int64_t>(calls[i].args[0]), std::get<int64_t>(calls[i - 1].args[0]) + 1) << "in order";
 }
 
+// Effects the game let go of come round again, so the record must not share them: each
+// entry shows what was passed at the time. One the caller still holds is never reused.
+TEST_F(BridgeFixture, ReusedEffectsLeaveTheRecordAndHeldEffectsAlone) {
+    JavaObject vibrator = VibratorService();
+    JavaClass effects("android.os.VibrationEffect");
+    for (int64_t ms : {7, 9, 11}) vibrator.Call("vibrate", effects.CallStatic<JavaObject>("createOneShot", ms, 100));
+    EXPECT_EQ(RecordText(), (Strings{
+                                "vibrate(VibrationEffect{timings [7], amplitudes [100], repeat -1})",
+                                "vibrate(VibrationEffect{timings [9], amplitudes [100], repeat -1})",
+                                "vibrate(VibrationEffect{timings [11], amplitudes [100], repeat -1})",
+                            }));
+
+    JavaObject held = effects.CallStatic<JavaObject>("createOneShot", int64_t{20}, 50);
+    std::vector<JavaObject> more;
+    for (int i = 0; i < 20; ++i) more.push_back(effects.CallStatic<JavaObject>("createOneShot", int64_t{30 + i}, 60));
+    for (const JavaObject& m : more) EXPECT_FALSE(m == held);
+    ASSERT_NE(AndroidDevice::EffectOf(held), nullptr);
+    EXPECT_EQ(*AndroidDevice::EffectOf(held), (VibrationEffectData{{20}, {50}, -1}));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(AndroidDevice::EffectOf(more[size_t(i)])->timings, std::vector<int64_t>{30 + i}) << i;
+}
+
 TEST_F(BridgeFixture, WaveformWithoutAmplitudesAlternatesOffAndOn) {
     JavaObject wave = JavaClass("android.os.VibrationEffect")
                           .CallStatic<JavaObject>("createWaveform", std::vector<int64_t>{10, 20, 30}, -1);
