@@ -58,6 +58,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavigationService.h"
+#include "platform/physics/BulletMemory.h"
 #include "platform/physics/PhysicsService.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/GlRenderer.h"
@@ -95,22 +96,27 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // ---- allocations inside the physics and navigation libraries, through their own hooks ----
+// Bullet's hook is the engine's pooled allocator; what counts is a block it had to take
+// from the heap (a pooled one is no allocation). Detour's default is malloc.
 namespace LibraryHeap {
 bool counting = false;
 uint64_t bullet = 0, detour = 0;
 void* BulletAlloc(size_t n) {
-    if (counting) ++bullet;
-    return std::malloc(n);
+    const uint64_t before = BulletMemory::Current().heapAllocations;
+    void* block = BulletMemory::Allocate(n);
+    if (counting && BulletMemory::Current().heapAllocations != before) ++bullet;
+    return block;
 }
-void BulletFree(void* p) { std::free(p); }
+void BulletFree(void* p) { BulletMemory::Free(p); }
 void* DetourAlloc(size_t n, dtAllocHint) {
     if (counting) ++detour;
     return std::malloc(n);
 }
 void DetourFree(void* p) { std::free(p); }
-// Both libraries' defaults are malloc and free, so memory either side handed out before
-// the hooks went in is freed correctly through them.
+// Memory either side handed out before the hooks went in is freed correctly through them:
+// the pools give anything not theirs back to the heap, and Detour's default is free.
 void Install() {
+    BulletMemory::Install();  // first, so the first physics world does not put it back over ours
     btAlignedAllocSetCustom(BulletAlloc, BulletFree);
     dtAllocSetCustom(DetourAlloc, DetourFree);
 }

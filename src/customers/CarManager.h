@@ -4,9 +4,9 @@
 //
 //   {"type": "CarManager", "DTCoolDown": 4, "driveThrough": {"ref": "window"},
 //    "DrivethroughPoint": {"ref": "window_point"}}
-#include <deque>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/RingQueue.h"
 
 class Customer;
 class CustomerPoint;
@@ -18,7 +18,7 @@ class CarManager : public Behaviour {
     float DTCoolDown = 0;                  ///< seconds, >= 0: least time between two sends
     Ref<DriveThrough> driveThrough;        ///< level data; nothing reads it
     Ref<CustomerPoint> DrivethroughPoint;  ///< the window's stopping point (DriveThrough set); its pile takes the pay
-    std::deque<Ref<Customer>> DriveThroughQueue;  ///< cars held back by the cool-down
+    RingQueue<Ref<Customer>> DriveThroughQueue;  ///< cars held back by the cool-down
     float DrivethroughPreTime = 0;                ///< game time of the last send, or of the last send planned
 
     void AddDriveThrough(Customer* car);

@@ -28,7 +28,7 @@ void CustomerManager::Awake() {
 namespace {
 // Drops entries whose object is gone from the front of a queue.
 template <class T>
-void DropGone(std::deque<Ref<T>>& queue) {
+void DropGone(RingQueue<Ref<T>>& queue) {
     while (!queue.empty() && !queue.front()) queue.pop_front();
 }
 }  // namespace

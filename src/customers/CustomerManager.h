@@ -7,11 +7,11 @@
 // serving workers pick from.
 //
 //   {"type": "CustomerManager", "CustomerExit": {"ref": "shop_exit"}}
-#include <deque>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Event.h"
+#include "platform/core/RingQueue.h"
 
 class Customer;
 class CustomerPoint;
@@ -24,8 +24,8 @@ class CustomerManager : public Behaviour {
     static inline Ref<CustomerManager> Instance;
 
     Ref<Transform> CustomerExit;                         ///< where leaving customers walk to
-    std::deque<Ref<Customer>> CustomerQueue;             ///< customers without a seat, oldest first
-    std::deque<Ref<CustomerPoint>> FreeSeats;            ///< seats without a customer, oldest first
+    RingQueue<Ref<Customer>> CustomerQueue;             ///< customers without a seat, oldest first
+    RingQueue<Ref<CustomerPoint>> FreeSeats;            ///< seats without a customer, oldest first
     std::vector<Ref<Customer_Person>> WaitingCustomers;  ///< seated, order not complete, in the order they sat
     Event<> OnCustomerHungry;                            ///< raised each time a customer joins WaitingCustomers
 

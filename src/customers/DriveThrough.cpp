@@ -75,9 +75,7 @@ void DriveThrough::GotItem() {
 }
 
 void DriveThrough::Paid(Customer* car) {
-    ArrivedCustomers.erase(std::remove_if(ArrivedCustomers.begin(), ArrivedCustomers.end(),
-                                          [car](const Ref<Customer>& c) { return !c || c.Get() == car; }),
-                           ArrivedCustomers.end());
+    ArrivedCustomers.EraseIf([car](const Ref<Customer>& c) { return !c || c.Get() == car; });
     // Only the car being served frees the window; another one leaving changes nothing here.
     if (CurrentCustomer && CurrentCustomer.Get() != car) return;
     IsDepleting = false;

@@ -5,11 +5,11 @@
 // pull that ran the shelf dry is taken up again 0.5 s after the next cup lands.
 //
 //   {"type": "DriveThrough", "CupContainer": {"ref": "window_shelf"}}
-#include <deque>
 
 #include "platform/core/Behaviour.h"
 #include "spending/ISpendable.h"
 #include "spending/ITileItem.h"
+#include "platform/core/RingQueue.h"
 
 class Container;
 class Customer;
@@ -23,7 +23,7 @@ class DriveThrough : public Behaviour, public ISpendable, public ITileItem {
     Ref<Container> CupContainer;                 ///< the cup shelf the cars are served from
     Ref<Customer> CurrentCustomer;               ///< the car being served; empty when none
     bool IsDepleting = false;                    ///< a pull of cups into the car's buy area runs
-    std::deque<Ref<Customer>> ArrivedCustomers;  ///< cars at the window not yet paid, in arrival order
+    RingQueue<Ref<Customer>> ArrivedCustomers;  ///< cars at the window not yet paid, in arrival order
 
     // A car stopped at the window.
     void AddCustomer(Customer* car);

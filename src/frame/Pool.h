@@ -1,11 +1,11 @@
 #pragma once
 // One pool per template: made on first use, grows by the template's initial size when it
 // runs dry, never shrinks, and parks returned copies under its own scene node.
-#include <deque>
 #include <map>
 #include <vector>
 
 #include "frame/PooledBehaviour.h"
+#include "platform/core/RingQueue.h"
 
 class Pool : public Behaviour {
     COFFEE_COMPONENT(Pool, Behaviour)
@@ -14,7 +14,7 @@ class Pool : public Behaviour {
     // went with a scene are dropped on the next lookup.
     static std::map<const PooledBehaviour*, Ref<Pool>>& pools();
 
-    std::deque<Ref<PooledBehaviour>> objects;            ///< copies ready to hand out
+    RingQueue<Ref<PooledBehaviour>> objects;            ///< copies ready to hand out
     std::vector<Ref<PooledBehaviour>> disabledObjects;   ///< returned since the last frame
     Ref<PooledBehaviour> prefab;                         ///< the template
     std::vector<Ref<PooledBehaviour>> PreloadTargets;    ///< for level data; the pool never reads it

@@ -110,6 +110,9 @@ private:
 
     bool created_ = false;
     std::map<ItemType, int> inFlight_;  // items sent toward the price that have not landed yet
+    // The two maps' nodes while they are not in use, so building them anew (every car and
+    // customer that arrives does) takes nothing from the heap.
+    std::vector<std::map<ItemType, int>::node_type> spareNodes_;
 };
 
 // Notes.

@@ -2,17 +2,17 @@
 // A container whose slots are placed points (CupPlaces), taken oldest-free first. A slot
 // is taken when an item is sent to it and comes free again when that item is taken out
 // (the top item, the last one in), so the shelf keeps taking cups for as long as it is used.
-#include <deque>
 #include <vector>
 
 #include "stations/Container.h"
+#include "platform/core/RingQueue.h"
 
 class Container_PreDefiend : public Container {
     COFFEE_COMPONENT(Container_PreDefiend, Container)
 
     int DefaultMax = 0;                      ///< capacity set when created, 0 .. CupPlaces size
     std::vector<Ref<Transform>> CupPlaces;   ///< slot nodes; their local positions are the slots
-    std::deque<Vec3> FreeSpaces;             ///< free slot positions, oldest first
+    RingQueue<Vec3> FreeSpaces;             ///< free slot positions, oldest first
     std::vector<Vec3> UsedSpaces;            ///< the slots given out, in order: the top item's is back()
 
     bool HasSpace() const override { return !FreeSpaces.empty(); }

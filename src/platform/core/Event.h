@@ -10,6 +10,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -55,13 +57,24 @@ public:
     }
 
     // A callable owned by `owner` (skipped once the owner is destroyed). Lambdas have
-    // no identity: such a delegate equals only copies of itself (same token). The
-    // callable is made once here; copies share it.
+    // no identity: such a delegate equals only copies of itself (same token). A small
+    // lambda of plain captures (pointers, Refs, numbers) that does not change itself is kept
+    // inside the delegate, so binding one costs no allocation (the game binds one per
+    // customer seated and per car served); any other callable is made once here and its
+    // copies share it.
     template <class F>
     static Delegate Bind(Object* owner, F&& f) {
+        using Fn = std::decay_t<F>;
         Delegate d;
-        d.callable_ = std::make_shared<const std::function<void(Args...)>>(std::forward<F>(f));
-        d.invoke_ = [](const Delegate& self, Args... args) { (*self.callable_)(std::forward<Args>(args)...); };
+        if constexpr (kInline<Fn>) {
+            ::new (static_cast<void*>(d.inline_.data())) Fn(std::forward<F>(f));
+            d.invoke_ = [](const Delegate& self, Args... args) {
+                (*std::launder(reinterpret_cast<const Fn*>(self.inline_.data())))(std::forward<Args>(args)...);
+            };
+        } else {
+            d.callable_ = std::make_shared<const std::function<void(Args...)>>(std::forward<F>(f));
+            d.invoke_ = [](const Delegate& self, Args... args) { (*self.callable_)(std::forward<Args>(args)...); };
+        }
         d.target_.Reset(owner);
         d.owned_ = owner != nullptr;
         static uint64_t nextToken = 1;
@@ -82,11 +95,18 @@ public:
 
 private:
     using Key = std::array<unsigned char, 16>;
+    using Inline = std::array<unsigned char, 32>;
+    // Copied byte for byte with the delegate, called as const: so only plain, unchanging ones.
+    template <class Fn>
+    static constexpr bool kInline = sizeof(Fn) <= sizeof(Inline) && alignof(Fn) <= alignof(std::max_align_t) &&
+                                    std::is_trivially_copyable_v<Fn> && std::is_trivially_destructible_v<Fn> &&
+                                    std::is_invocable_v<const Fn&, Args...>;
     // Copying a delegate copies plain values (and at most a shared pointer), so delegates
     // can be passed, stored and snapshotted every frame without touching the heap.
     void (*invoke_)(const Delegate&, Args...) = nullptr;
     void* self_ = nullptr;  ///< the target as the method's class
-    std::shared_ptr<const std::function<void(Args...)>> callable_;  ///< Bind only
+    std::shared_ptr<const std::function<void(Args...)>> callable_;  ///< Bind, a callable kept apart
+    alignas(std::max_align_t) Inline inline_{};                       ///< Bind, a small callable kept here
     Ref<Object> target_;
     const void* object_ = nullptr;
     Key key_{};

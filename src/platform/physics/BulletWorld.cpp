@@ -1,4 +1,4 @@
-// The Bullet backend of the physics server, and the only file that sees Bullet.
+// The Bullet backend of the physics server; with BulletMemory.cpp, the only file that sees Bullet.
 //
 // Every object is a btRigidBody (mass 0 for static and kinematic ones) so switching motion
 // is a matter of flags. Its Bullet transform sits at the shape's centre, so the shape's
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/physics/BulletMemory.h"
 
 namespace {
 
@@ -367,6 +368,7 @@ private:
 };
 
 BulletWorld::BulletWorld() {
+    BulletMemory::Install();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();

@@ -1,4 +1,6 @@
 // Routines, delayed calls and events against frame counts.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,50 @@ TEST_F(SchedulingTest, RaisingWalksASnapshotAndSkipsDestroyedTargets) {
     GameObject::DestroyImmediate(c->gameObject());
     EXPECT_TRUE(f.Empty());
     f.Raise(1);  // no crash, nobody called
+}
+
+// A bound lambda acts the same whether it is small enough to live in the delegate (plain
+// captures) or is kept apart (a capture with a destructor, or one that changes itself):
+// copies call it and equal each other, a second binding of the same lambda is another
+// delegate, and it is skipped once its owner is gone.
+TEST_F(SchedulingTest, BoundLambdasSmallOrLargeKeepTheirCapturesAndOwner) {
+    struct Case {
+        const char* name;
+        std::function<Delegate<int>(Listener*, std::vector<int>*)> bind;
+    };
+    const Case cases[] = {
+        {"plain captures", [](Listener* owner, std::vector<int>* out) {
+             const Ref<Listener> who(owner);
+             return Delegate<int>::Bind(owner, [out, who](int v) { out->push_back(who ? v : -v); });
+         }},
+        {"a capture with a destructor", [](Listener* owner, std::vector<int>* out) {
+             auto offset = std::make_shared<int>(0);
+             return Delegate<int>::Bind(owner, [out, offset](int v) { out->push_back(v + *offset); });
+         }},
+        {"a lambda that counts its calls", [](Listener* owner, std::vector<int>* out) {
+             return Delegate<int>::Bind(owner, [out, calls = 0](int v) mutable { out->push_back(v + 0 * ++calls); });
+         }},
+    };
+    for (const Case& c : cases) {
+        Listener* owner = GameObject::Create("owner")->AddComponent<Listener>();
+        std::vector<int> got;
+        const Delegate<int> d = c.bind(owner, &got);
+        const Delegate<int> copy = d;
+        EXPECT_TRUE(copy == d) << c.name;
+        EXPECT_FALSE(c.bind(owner, &got) == d) << c.name << ": another binding is another delegate";
+        Event<int> e;
+        e.Add(d);
+        e.Add(copy);
+        e.Raise(4);
+        EXPECT_EQ(got, (std::vector<int>{4, 4})) << c.name;
+        e.Remove(copy);
+        e.Raise(5);
+        EXPECT_EQ(got, (std::vector<int>{4, 4, 5})) << c.name << ": the copy removes its original";
+        GameObject::DestroyImmediate(owner->gameObject());
+        e.Raise(6);
+        copy(7);
+        EXPECT_EQ(got, (std::vector<int>{4, 4, 5})) << c.name << ": skipped once the owner is gone";
+    }
 }
 
 }  // namespace
