@@ -34,6 +34,7 @@ void CashStack::Reflect(TypeBuilder<CashStack>& t) {
 
 void CashStack::Awake() {
     Cashes.clear();
+    Cashes.reserve(kNotesReserved);
     Space = GridSpace(Vec3::Zero(), CellsCount, Size);
     DepleteWait = Wait::Seconds(DepleteRate);
 }

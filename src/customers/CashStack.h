@@ -26,6 +26,9 @@ class CashStack : public Behaviour {
     Ref<MoneyPopUp> PopUp;       ///< template of the floating sum label
     GridSpace Space;             ///< slot geometry, made when created
     std::vector<Ref<Cash>> Cashes;  ///< the notes on the pile, top = back()
+    /// Room made for notes up front: a busy table's pile reaches a few dozen before it is
+    /// collected, and one that grows in play would take from the heap.
+    static constexpr size_t kNotesReserved = 64;
     RoutineHandle CurrentDeplete;   ///< the running emptying, if any
     Wait::Seconds DepleteWait{0};   ///< DepleteRate, as taken when created
     Ref<MoneyPopUp> CurrentPopup;   ///< the label of the current (or last) emptying

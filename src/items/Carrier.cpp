@@ -24,11 +24,17 @@ void Carrier::ObjectInitiated() {
         layout->Init();
         CarryDatas[layout->CarryType] = layout;
     }
+    // Lists with room for the most they can hold, so a full pair of hands or a carrier
+    // standing in several areas at once never grows one in play.
+    size_t most = 0;
+    for (const auto& [type, layout] : CarryDatas)
+        for (int32_t level : layout->CapacityLevels) most = std::max(most, size_t(std::max(level, 0)));
     Items.clear();
-    for (ItemType type : EnumValues<ItemType>()) Items[type];
+    for (ItemType type : EnumValues<ItemType>()) Items[type].reserve(most);
     CarriedItems.clear();
-    for (ItemCarryType type : EnumValues<ItemCarryType>()) CarriedItems[type];
+    for (ItemCarryType type : EnumValues<ItemCarryType>()) CarriedItems[type].reserve(most);
     DepletesList.clear();
+    DepletesList.reserve(kAreasAtOnce);
 }
 
 Vec3 Carrier::BasePos() const { return transform()->Position(); }

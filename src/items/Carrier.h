@@ -25,6 +25,7 @@ class Carrier : public PooledBehaviour, public IItemContainer {
     std::map<ItemCarryType, Ref<CarryData>> CarryDatas;            ///< the layout used for each slot
     std::vector<DepleteCallBack> DepletesList;                     ///< registered area operations, called in order
     bool Deplete = false;                                          ///< backing value of Isdepleting
+    static constexpr size_t kAreasAtOnce = 8;  ///< DepletesList's room: areas a carrier stands in at once
 
     // Builds the per-slot layouts (the first one per carry type wins; later ones are never
     // initialised or used) and the empty stacks and lists. Runs once per object: the pool

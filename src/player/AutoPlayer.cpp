@@ -80,6 +80,7 @@ void AutoPlayer::Start() {
     if (!Engine::Autoplay()) return;
     script_ = std::make_shared<ScriptedInput>();
     Input::SetBackend(script_);
+    waiting_.reserve(kWaitingReserved);
     home_ = PlayerPosition();
     // The shop's close control: the button whose click closes the worker menu.
     for (Button* b : World::FindObjectsOfType<Button>(true))

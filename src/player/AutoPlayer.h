@@ -131,6 +131,7 @@ private:
     std::vector<Container*> intakes_;
     std::vector<Item*> items_;
     std::vector<Tree*> trees_;
+    static constexpr size_t kWaitingReserved = 64;  // more than the level's seats
     std::vector<Customer_Person*> waiting_;
     std::vector<Tip*> tips_;
     Ref<Button> closeButton_;

@@ -94,43 +94,23 @@ bool SpendArea::HasBuilt() const {
     return !key.empty() && Prefs::GetBool(key, false);
 }
 
-namespace {
-using Counts = std::map<ItemType, int>;
-
-void Recycle(Counts& counts, std::vector<Counts::node_type>& spare) {
-    while (!counts.empty()) spare.push_back(counts.extract(counts.begin()));
-}
-
-void Put(Counts& counts, std::vector<Counts::node_type>& spare, ItemType type, int value) {
-    if (spare.empty()) {
-        counts[type] = value;
-        return;
-    }
-    Counts::node_type node = std::move(spare.back());
-    spare.pop_back();
-    node.key() = type;
-    node.mapped() = value;
-    counts.insert(std::move(node));
-}
-}  // namespace
-
 void SpendArea::BuildRequired(const std::vector<RequiredItem>& items) {
     // Filled in place: the panel keeps a pointer to this very map. Its nodes are reused.
-    Recycle(RequiredItems_dict, spareNodes_);
-    Recycle(inFlight_, spareNodes_);
+    nodes_.Empty(RequiredItems_dict);
+    nodes_.Empty(inFlight_);
     const bool saved = saveMode != SaveMode::None;
     const std::string key = saved ? SaveKey() : std::string();
     for (int i = 0; i < EnumCount<ItemType>(); ++i) {
         const ItemType type = ItemType(i);
-        Put(inFlight_, spareNodes_, type, 0);
+        nodes_.Put(inFlight_, type, 0);
         if (saved && !key.empty() && Prefs::HasKey(key + EnumName(type))) {
             const int left = Prefs::GetInt(key + EnumName(type), 0);
-            if (left > 0) Put(RequiredItems_dict, spareNodes_, type, left);
+            if (left > 0) nodes_.Put(RequiredItems_dict, type, left);
             continue;
         }
         for (const RequiredItem& r : items)
             if (r.Type == type) {
-                Put(RequiredItems_dict, spareNodes_, type, r.Count);
+                nodes_.Put(RequiredItems_dict, type, r.Count);
                 break;
             }
     }

@@ -24,6 +24,7 @@
 #include "items/RequiredItem.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Event.h"
+#include "platform/core/MapNodes.h"
 #include "platform/core/Routine.h"
 #include "platform/data/PersistentId.h"
 #include "spending/ISpendable.h"
@@ -112,7 +113,7 @@ private:
     std::map<ItemType, int> inFlight_;  // items sent toward the price that have not landed yet
     // The two maps' nodes while they are not in use, so building them anew (every car and
     // customer that arrives does) takes nothing from the heap.
-    std::vector<std::map<ItemType, int>::node_type> spareNodes_;
+    MapNodes<std::map<ItemType, int>> nodes_;
 };
 
 // Notes.

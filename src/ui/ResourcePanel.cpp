@@ -20,7 +20,7 @@ void ResourcePanel::Init(std::map<ItemType, int>& Resources) {
     for (const auto& entry : Tabs)
         if (Resource_Tab* mine = Owned(entry.first)) mine->gameObject()->SetActive(false);
     RefrenceDict = &Resources;
-    Tabs.clear();
+    nodes_.Empty(Tabs);  // a panel is filled anew for every customer: its nodes are kept
     for (const auto& [type, amount] : Resources) NewTab(type, amount);
 }
 
@@ -32,7 +32,7 @@ void ResourcePanel::UpdatePanel() {
         if (amount <= 0) {
             // Forgotten as well as hidden: the copy may serve another panel from now on.
             tab->gameObject()->SetActive(false);
-            Tabs.erase(type);
+            if (auto at = Tabs.find(type); at != Tabs.end()) nodes_.Erase(Tabs, at);
         } else {
             tab->UpdateNum(amount);
         }
@@ -68,6 +68,6 @@ Resource_Tab* ResourcePanel::NewTab(ItemType Type, int Amount) {
     Resource_Tab* tab = Tab_prefab->Create(Row(), Type);
     if (!tab) return nullptr;
     tab->UpdateNum(Amount);
-    Tabs[Type] = tab;
+    nodes_.Put(Tabs, Type, tab);
     return tab;
 }

@@ -9,6 +9,7 @@
 
 #include "items/ItemType.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/MapNodes.h"
 
 class Resource_Tab;
 
@@ -37,4 +38,6 @@ private:
     // The tab of `Type` if it still belongs to this panel, else null.
     Resource_Tab* Owned(ItemType Type) const;
     Transform* Row() const;
+
+    MapNodes<std::map<ItemType, Ref<Resource_Tab>>> nodes_;  // Tabs' nodes while unused
 };

@@ -95,7 +95,7 @@ public:
     uint64_t Allocations() const { return detail::count; }
     uint64_t Bytes() const { return detail::bytes; }
 
-    // Keeps the stacks of the next `n` counted allocations (at most 32).
+    // Keeps the stacks of the next `n` counted allocations (at most kMaxTraces).
     void Trace(int n) {
         bool was = detail::counting;
         detail::counting = false;
@@ -104,6 +104,12 @@ public:
         detail::counting = was;
         detail::tracesKept = 0;
         detail::tracesWanted = n < detail::kMaxTraces ? n : detail::kMaxTraces;
+    }
+    // How many stacks are kept so far, and dropping those kept after such a mark (the
+    // allocations of a frame that is excused, so the stacks printed are of the others).
+    int TracesKept() const { return detail::tracesKept; }
+    void ForgetTracesFrom(int mark) {
+        if (mark >= 0 && mark < detail::tracesKept) detail::tracesKept = mark;
     }
     void PrintTraces() const {
         for (int i = 0; i < detail::tracesKept; ++i) {

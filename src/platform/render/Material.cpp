@@ -59,7 +59,7 @@ void Material::WriteDraw(DrawMaterial& out) const {
     out.texture = texture;
     out.tiling = tiling;
     out.worldMapped = worldMapped;
-    out.offsets = offsets_;
+    out.offsets.Assign(offsets_);
     out.emission = emission;
     out.unlit = unlit;
 }

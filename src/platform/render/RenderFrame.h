@@ -5,6 +5,8 @@
 //
 // World frame: y up, +z forward, +x right (left-handed), metres. Screen-space UI is in
 // drawable pixels with the origin at the bottom-left corner.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -43,6 +45,37 @@ inline constexpr int PrimitiveMeshCount = 7;
 struct TextureOffset {
     std::string property;  ///< property name, e.g. "_MaskTexture"
     Vec2 offset;           ///< texture units
+    bool operator==(const TextureOffset&) const = default;
+};
+
+/// A draw's offsets, kept inside the draw so that copying a material's offsets into it (every
+/// frame, for every mesh) costs no allocation: room for the three properties the renderer
+/// knows and one more. Entries past that are dropped.
+class TextureOffsetList {
+public:
+    static constexpr size_t kCapacity = 4;
+    TextureOffsetList() = default;
+    TextureOffsetList(std::initializer_list<TextureOffset> offsets) {
+        for (const TextureOffset& o : offsets) push_back(o);
+    }
+    void Assign(const std::vector<TextureOffset>& offsets) {
+        clear();
+        for (const TextureOffset& o : offsets) push_back(o);
+    }
+    void push_back(const TextureOffset& o) {
+        if (size_ < kCapacity) items_[size_++] = o;
+    }
+    void clear() { size_ = 0; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const TextureOffset& operator[](size_t i) const { return items_[i]; }
+    const TextureOffset* begin() const { return items_.data(); }
+    const TextureOffset* end() const { return items_.data() + size_; }
+    bool operator==(const TextureOffsetList& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+
+private:
+    std::array<TextureOffset, kCapacity> items_{};
+    size_t size_ = 0;
 };
 
 /// How a mesh looks.
@@ -57,7 +90,7 @@ struct DrawMaterial {
     /// Maps the main texture by world position (metres x tiling) instead of the mesh's own
     /// coordinates, so neighbouring floor tiles of any size line up seamlessly.
     bool worldMapped = false;
-    std::vector<TextureOffset> offsets;  ///< per-property offsets, see TextureOffset
+    TextureOffsetList offsets;           ///< per-property offsets, see TextureOffset
     Color emission = Color::Black();     ///< added unlit light, rgb 0..1 (alpha ignored)
     bool unlit = false;                  ///< ignore the light: shows `color` as is
 

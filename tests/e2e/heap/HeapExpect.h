@@ -3,6 +3,7 @@
 // counts every allocation: FrameHeapTest.cpp replaces the allocators).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,17 +23,23 @@ template <class F, class X>
     std::vector<int> allocating;  // frame numbers, reserved before counting
     allocating.reserve(size_t(n));
     HeapCounter::Scope scope;
-    scope.Trace(8);
+    // COFFEE_HEAP_TRACE=n prints the stacks of the first n allocations instead of 8.
+    const char* traced = std::getenv("COFFEE_HEAP_TRACE");
+    scope.Trace(traced ? std::atoi(traced) : 8);
     uint64_t excusedCount = 0;
     for (int i = 0; i < n; ++i) {
-        uint64_t before = scope.Allocations();
+        const uint64_t before = scope.Allocations();
+        const int tracesBefore = scope.TracesKept();
         Engine::Frame(Engine::kHeadlessFrameTime);
         each();
         const uint64_t made = scope.Allocations() - before;
         scope.Pause();
         const bool excuse = made > 0 && excused();
         scope.Resume();
-        if (excuse) excusedCount += made;
+        if (excuse) {
+            excusedCount += made;
+            scope.ForgetTracesFrom(tracesBefore);  // the stacks printed are of the frames that fail
+        }
         else if (made > 0) allocating.push_back(i);
     }
     scope.Pause();
