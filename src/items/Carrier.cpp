@@ -27,8 +27,12 @@ void Carrier::ObjectInitiated() {
     // Lists with room for the most they can hold, so a full pair of hands or a carrier
     // standing in several areas at once never grows one in play.
     size_t most = 0;
-    for (const auto& [type, layout] : CarryDatas)
-        for (int32_t level : layout->CapacityLevels) most = std::max(most, size_t(std::max(level, 0)));
+    for (const auto& [type, layout] : CarryDatas) {
+        size_t slot = 0;
+        for (int32_t level : layout->CapacityLevels) slot = std::max(slot, size_t(std::max(level, 0)));
+        layout->transform()->ReserveChildren(size_t(layout->transform()->ChildCount()) + slot);  // items sit under it
+        most = std::max(most, slot);
+    }
     Items.clear();
     for (ItemType type : EnumValues<ItemType>()) Items[type].reserve(most);
     CarriedItems.clear();

@@ -6,12 +6,18 @@
 // operation with AddForDepleteCallBack; the holder later calls every registered operation
 // with true (start taking my items) or false (stop). The holder decides when; the area
 // decides how fast and what it takes.
+#include <cstddef>
+
 #include "items/ItemType.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 
 class Item;
 class IItemContainer;
+
+/// Room a station makes for the carriers standing in it at once (all of a shop's workers and
+/// the player), so one more walking in never grows its list in play.
+inline constexpr size_t kCarriersAtOnce = 16;
 
 // An area's start/stop operation: (the holder, true to start / false to stop). Two
 // callbacks are equal when they bind the same object and the same method.

@@ -9,6 +9,9 @@
 
 class TreeContacts {
 public:
+    // Room for the volumes of a few neighbouring trees at once, so walking into one more
+    // never grows the list in play.
+    TreeContacts() { trees_.reserve(8); }
     // Counts `other` when it is a tree volume; true when it is the first one.
     bool Enter(Collider* other) {
         if (!other || !other->CompareTag("Tree")) return false;

@@ -78,6 +78,10 @@ void SpendArea::Awake() { Create(); }
 void SpendArea::Create() {
     if (created_) return;
     created_ = true;
+    CurrentCarriers.reserve(kCarriersAtOnce);
+    // Pulled items fly under the collect point until they land and go back to their pool.
+    Transform* collect = ResourceCollectPoint ? ResourceCollectPoint.Get() : transform();
+    collect->ReserveChildren(size_t(collect->ChildCount()) + kItemsInFlight);
     GUID = GetComponent<PersistentId>();
     DepleteWait = Wait::Seconds(DepleteRate);
     FrameWait = Wait::EndOfFrame{};

@@ -45,6 +45,7 @@ class SpendArea : public Behaviour {
     SaveMode saveMode = SaveMode::None;          ///< which save event writes the remaining counts
     Ref<ResourcePanel> resourcePanel;            ///< optional floating panel of what is still wanted
     Ref<Transform> ResourceCollectPoint;         ///< where pulled items fly to
+    static constexpr size_t kItemsInFlight = 32;  ///< room made under it for items on their way
     Ref<Component> UnlockTarget;                 ///< what the area sells; must implement ISpendable
     Ref<ISpendable> Target;                      ///< UnlockTarget as ISpendable, taken by Initiate
     float DepleteRate = 0;                       ///< seconds before the first item and between two, >= 0; read once when created

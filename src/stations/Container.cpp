@@ -64,6 +64,7 @@ void Container::Awake() {
     ContainedItems.clear();
     FrameWait = Wait::EndOfFrame{};
     CurrentCarriers.clear();
+    CurrentCarriers.reserve(kCarriersAtOnce);
     DepleteDelay = Wait::Seconds(DepleteRate);
 }
 

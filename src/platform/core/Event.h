@@ -114,17 +114,23 @@ private:
     bool owned_ = false;
 };
 
+// The first few subscribers of an event live inside it, so subscribing (a worker taking on
+// a task, a waiter choosing a customer) takes nothing from the heap unless an event has more
+// listeners at once than that; the rest go to a list beside them, in order.
 template <class... Args>
 class Event {
 public:
     using DelegateType = Delegate<Args...>;
 
-    void Add(const DelegateType& d) { list_.push_back(d); }
+    void Add(const DelegateType& d) {
+        if (inlineCount_ < kInline) inline_[inlineCount_++] = d;
+        else more_.push_back(d);
+    }
     // Removes the most recently added entry equal to `d`; does nothing without a match.
     void Remove(const DelegateType& d) {
-        for (size_t i = list_.size(); i-- > 0;)
-            if (list_[i] == d) {
-                list_.erase(list_.begin() + long(i));
+        for (size_t i = Size(); i-- > 0;)
+            if (At(i) == d) {
+                RemoveAt(i);
                 return;
             }
     }
@@ -140,11 +146,12 @@ public:
     Event& operator-=(const DelegateType& d) { Remove(d); return *this; }
 
     void Raise(Args... args) const {
-        if (list_.empty()) return;
+        if (inlineCount_ == 0) return;
         // The snapshot is a borrowed list (a handler may raise events of the same kind), so
         // raising allocates nothing once the lists have grown.
         ScratchList<DelegateType> snapshot;
-        snapshot->assign(list_.begin(), list_.end());
+        snapshot->assign(inline_.begin(), inline_.begin() + long(inlineCount_));
+        snapshot->insert(snapshot->end(), more_.begin(), more_.end());
         for (const auto& d : *snapshot) d(args...);
     }
     void operator()(Args... args) const { Raise(args...); }
@@ -152,17 +159,38 @@ public:
     // Entries whose target still lives (a destroyed subscriber is not counted).
     size_t Count() const {
         size_t n = 0;
-        for (const auto& d : list_) n += d.Alive() ? 1 : 0;
+        for (size_t i = 0; i < Size(); ++i) n += At(i).Alive() ? 1 : 0;
         return n;
     }
     bool Empty() const { return Count() == 0; }
     bool Contains(const DelegateType& d) const {
-        for (const auto& e : list_)
-            if (e == d) return true;
+        for (size_t i = 0; i < Size(); ++i)
+            if (At(i) == d) return true;
         return false;
     }
-    void Clear() { list_.clear(); }
+    void Clear() {
+        for (size_t i = 0; i < inlineCount_; ++i) inline_[i] = {};  // shared callables go now
+        inlineCount_ = 0;
+        more_.clear();
+    }
 
 private:
-    std::vector<DelegateType> list_;
+    static constexpr size_t kInline = 2;
+    // Entries in the order added: inline_ first; more_ holds any only once inline_ is full.
+    size_t Size() const { return inlineCount_ + more_.size(); }
+    const DelegateType& At(size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+    DelegateType& At(size_t i) { return i < kInline ? inline_[i] : more_[i - kInline]; }
+    void RemoveAt(size_t i) {
+        const size_t n = Size();
+        for (size_t j = i; j + 1 < n; ++j) At(j) = std::move(At(j + 1));
+        if (!more_.empty()) {
+            more_.pop_back();
+        } else {
+            inline_[--inlineCount_] = {};
+        }
+    }
+
+    std::array<DelegateType, kInline> inline_{};
+    size_t inlineCount_ = 0;
+    std::vector<DelegateType> more_;
 };

@@ -54,6 +54,8 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     const std::vector<Transform*>& Children() const { return children_; }
     int ChildCount() const { return int(children_.size()); }
+    /// Makes room for `n` children, so parenting that many here takes nothing from the heap.
+    void ReserveChildren(size_t n) { children_.reserve(n); }
     Transform* GetChild(int i) const;
     int SiblingIndex() const;
     void SetSiblingIndex(int i);

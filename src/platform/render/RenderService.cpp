@@ -61,12 +61,19 @@ std::vector<T>& Spares() {
     return spares;
 }
 
+// A new effect draw comes with room for a burst (confetti, leaves, a cash puff and steam
+// stay well under it), so the effects taking turns in a draw do not grow it in play.
+constexpr size_t kParticlesPerDraw = 96;
+void Prepare(ParticleSystemDraw& d) { d.particles.reserve(kParticlesPerDraw); }
+template <class T>
+void Prepare(T&) {}
+
 template <class T>
 T& Slot(std::vector<T>& list, size_t i) {
     if (i >= list.size()) {
         std::vector<T>& spares = Spares<T>();
         if (spares.empty()) {
-            list.emplace_back();
+            Prepare(list.emplace_back());
         } else {
             list.push_back(std::move(spares.back()));
             spares.pop_back();

@@ -1,6 +1,6 @@
 // The busy shop takes nothing from the heap between saves once warm: the default level with
 // everything bought and twelve workers, launched from a store the automatic player built
-// and played on by it, counted over a minute of a full house (customers seated and served,
+// and played on by it for ten minutes, counted over a minute of a full house (customers seated and served,
 // cars at the window, beans knocked down, machines working, cash collected and spent). Every
 // allocation counts: the game's, the engine's, and Bullet's and Detour's (their memory comes
 // through the counted allocators as well). The frames of an autosave write the store and
@@ -24,35 +24,41 @@ struct DropLog {
     ~DropLog() { Log::SetSink({}); }
 };
 
+// A minute on each kept store: two minutes after everything was bought (the house full,
+// queues at the tables and the window) and eight minutes after (the containers full).
 TEST(BusyShopHeapTest, AMinuteOfTheBusyShopAllocatesNothingBetweenSaves) {
     SKIP_UNLESS_HEAP_IS_COUNTED();
     DropLog quiet;
-    std::string error;
-    ASSERT_TRUE(BusyShop::LaunchBusy("heap", 1, error)) << error;
+    for (int moment = 0; moment < BusyShop::kSnapshots; ++moment) {
+        SCOPED_TRACE("the store kept " + std::to_string(int(BusyShop::kSnapshotSeconds[moment])) +
+                     " s after everything was bought");
+        std::string error;
+        ASSERT_TRUE(BusyShop::LaunchBusy("heap-" + std::to_string(moment), moment, error)) << error;
 
-    const BusyShop::Population busy = BusyShop::Count();
-    EXPECT_EQ(busy.workers, BusyShop::kWorkers);
-    EXPECT_EQ(busy.areasPaid, busy.areas);
-    EXPECT_GE(busy.customers, 6) << "the house is not full";
-    EXPECT_GE(busy.items, 80) << "the shop is not in full swing";
+        const BusyShop::Population busy = BusyShop::Count();
+        EXPECT_EQ(busy.workers, BusyShop::kWorkers);
+        EXPECT_EQ(busy.areasPaid, busy.areas);
+        EXPECT_GE(busy.customers, 6) << "the house is not full";
+        EXPECT_GE(busy.items, 80) << "the shop is not in full swing";
 
-    auto* watch = GameObject::Create("SaveWatch")->AddComponent<BusyShop::SaveWatch>();
-    LevelLoad::OnSaveData.Add(watch, &BusyShop::SaveWatch::Saved);
-    const int64_t madeBefore = UIManager::MoneyMade;
-    int savesSeen = 0;
-    bool saved = false;
-    EXPECT_TRUE(NoAllocationIn(
-        BusyShop::FramesOf(60),
-        [&] {  // after each frame, inside the count: whether it saved
-            saved = watch->saves != savesSeen;
-            savesSeen = watch->saves;
-        },
-        [&] { return saved; }));
-    EXPECT_GE(watch->saves, 5) << "autosaves fell inside the count, and only their frames were left out";
-    EXPECT_GT(UIManager::MoneyMade, madeBefore) << "nobody paid: the minute was not play";
+        auto* watch = GameObject::Create("SaveWatch")->AddComponent<BusyShop::SaveWatch>();
+        LevelLoad::OnSaveData.Add(watch, &BusyShop::SaveWatch::Saved);
+        const int64_t madeBefore = UIManager::MoneyMade;
+        int savesSeen = 0;
+        bool saved = false;
+        EXPECT_TRUE(NoAllocationIn(
+            BusyShop::FramesOf(60),
+            [&] {  // after each frame, inside the count: whether it saved
+                saved = watch->saves != savesSeen;
+                savesSeen = watch->saves;
+            },
+            [&] { return saved; }));
+        EXPECT_GE(watch->saves, 5) << "autosaves fell inside the count, and only their frames were left out";
+        EXPECT_GT(UIManager::MoneyMade, madeBefore) << "nobody paid: the minute was not play";
 
-    LevelLoad::OnSaveData.Remove(watch, &BusyShop::SaveWatch::Saved);
-    BusyShop::Close();
+        LevelLoad::OnSaveData.Remove(watch, &BusyShop::SaveWatch::Saved);
+        BusyShop::Close();
+    }
 }
 
 }  // namespace

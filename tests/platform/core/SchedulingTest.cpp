@@ -272,4 +272,37 @@ TEST_F(SchedulingTest, BoundLambdasSmallOrLargeKeepTheirCapturesAndOwner) {
     }
 }
 
+// The first listeners live inside the event and the rest beside them: order, removal and
+// clearing hold across that line, however it is crossed.
+TEST_F(SchedulingTest, ListenersKeepTheirOrderAcrossTheEventsOwnRoom) {
+    Listener* a = GameObject::Create("a")->AddComponent<Listener>();
+    std::vector<int> calls;
+    Event<int> e;
+    std::vector<Delegate<int>> added;
+    for (int k = 0; k < 6; ++k) {
+        added.push_back(Delegate<int>::Bind(a, [&calls, k](int v) { calls.push_back(10 * k + v); }));
+        e.Add(added.back());
+    }
+    e.Raise(1);
+    EXPECT_EQ(calls, (std::vector<int>{1, 11, 21, 31, 41, 51}));
+    for (int k : {0, 3, 5}) e.Remove(added[size_t(k)]);  // one inside, two beside
+    calls.clear();
+    e.Raise(2);
+    EXPECT_EQ(calls, (std::vector<int>{12, 22, 42}));
+    EXPECT_EQ(e.Count(), 3u);
+    e.Remove(added[1]);
+    e.Remove(added[2]);
+    e.Add(added[0]);
+    calls.clear();
+    e.Raise(3);
+    EXPECT_EQ(calls, (std::vector<int>{43, 3}));
+    EXPECT_TRUE(e.Contains(added[4]));
+    EXPECT_FALSE(e.Contains(added[5]));
+    e.Clear();
+    EXPECT_TRUE(e.Empty());
+    calls.clear();
+    e.Raise(4);
+    EXPECT_TRUE(calls.empty());
+}
+
 }  // namespace
