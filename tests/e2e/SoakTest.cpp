@@ -21,6 +21,7 @@
 #include "customers/Customer_Person.h"
 #include "customers/DriveThrough.h"
 #include "frame/PooledBehaviour.h"
+#include "platform/physics/BulletMemory.h"
 #include "production/Tree.h"
 #include "spending/UpgradeArea.h"
 #include "stations/Container.h"
@@ -62,6 +63,8 @@ constexpr float kStillLimit = 60;
 // few per cent more is a new peak; a leak grows with the length of the run, and the long
 // form run by hand shows it plainly.
 constexpr int kPoolMargin = 8;
+// The physics library's pools grow a pool of blocks at a time: one more in each of two sizes.
+constexpr double kPhysicsPoolMargin = 2 * 256;
 // Game seconds in which the automatic player buys the whole shop.
 constexpr double kBuildSeconds = 900;
 constexpr double kPoolPeakShare = 0.05;
@@ -282,8 +285,12 @@ TEST_F(SoakTest, AnHourOfPlayKeepsPoolsBoundedNobodyStuckTheMoneyWholeAndTheStor
     pooled.reserve(size_t(length) + 1);
     std::string imbalance;
     std::map<std::string, int> halfway;
+    size_t physicsBlocksHalfway = 0;  // room in the physics library's block pools
     for (double t = 1; t <= length; t += 1) {
-        if (t == std::floor(kBuildSeconds + (length - kBuildSeconds) / 2)) halfway = PoolCensus();
+        if (t == std::floor(kBuildSeconds + (length - kBuildSeconds) / 2)) {
+            halfway = PoolCensus();
+            physicsBlocksHalfway = BulletMemory::Current().pooledBlocks;
+        }
         Frames(Seconds(1));
         ForgetGone();
         WatchStillness<Customer_Person>(t);
@@ -310,6 +317,13 @@ TEST_F(SoakTest, AnHourOfPlayKeepsPoolsBoundedNobodyStuckTheMoneyWholeAndTheStor
                   << secondHalf << " after; grown since then:" << Grown(halfway, PoolCensus()) << "\n";
         EXPECT_LE(secondHalf, int(firstHalf * (1 + kPoolPeakShare)) + kPoolMargin)
             << "the pools keep growing:" << Grown(halfway, PoolCensus());
+        // The physics library's block pools never shrink: what they hold at the end is the
+        // most they ever needed, and it must have been reached by halfway as well.
+        const size_t physicsBlocks = BulletMemory::Current().pooledBlocks;
+        std::cout << "Physics block pools: " << physicsBlocksHalfway << " blocks halfway, " << physicsBlocks
+                  << " at the end\n";
+        EXPECT_LE(double(physicsBlocks), double(physicsBlocksHalfway) * (1 + kPoolPeakShare) + kPhysicsPoolMargin)
+            << "the physics library's block pools keep growing";
     } else {
         std::cout << "Too short a soak to judge the pools after the shop is built (" << built << " s)\n";
     }
