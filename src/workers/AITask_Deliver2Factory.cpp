@@ -50,7 +50,22 @@ void AITask_Deliver2Factory::UpdateTask() {
 }
 
 void AITask_Deliver2Factory::CallDeplete() {
-    if (Worker* host = Host.Get()) host->CallDepleteCallBack(true);
+    Worker* host = Host.Get();
+    if (!host) return;
+    // Workers crowding in to the same point push one that already stands there: pushed off
+    // and out of every area's reach, it would ask for ever with nobody to hear. It walks back.
+    ::NavAgent* agent = NavAgent.Get();
+    const Transform* point = BuildingTag::GetDeliverPoint(TargetFactory);
+    if (agent && point && host->DepletesList.empty()) {
+        Vec3 off = host->transform()->Position() - point->Position();
+        off.y = 0;
+        if (off.Magnitude() > agent->stoppingDistance + kPushedOff) {
+            CancelInvoke("CallDeplete");
+            SeekTarget();
+            return;
+        }
+    }
+    host->CallDepleteCallBack(true);
 }
 
 void AITask_Deliver2Factory::FinishTask() {

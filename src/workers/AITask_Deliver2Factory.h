@@ -1,7 +1,8 @@
 #pragma once
 // Unload at a building until empty: walks to the DeliverPoint of TargetFactory and, once
 // there, asks every area that has engaged the worker to take its items, again every second
-// (an area that engages it later is reached too), until the last item is handed out.
+// (an area that engages it later is reached too), until the last item is handed out. One
+// pushed away from the point, out of every area, walks back to it.
 //
 //   {"type": "AITask_Deliver2Factory", "TargetFactory": "Factory_1"}
 //
@@ -28,6 +29,9 @@ class AITask_Deliver2Factory : public AITask {
     void CallDeplete();
 
     static constexpr float kDepletePeriod = 1.0f;  ///< seconds between two start requests
+    /// Metres past its stopping distance from the point, outside every area, that send a
+    /// standing worker back to the point.
+    static constexpr float kPushedOff = 0.3f;
 
 protected:
     void FinishTask() override;

@@ -170,6 +170,26 @@ TEST_F(WorkerTaskTest, StandingAtTheDeliveryPointItAsksEverySecondSoAnIntakeThat
     EXPECT_TRUE(Fetching(w));
 }
 
+// Others crowding in to the same point push a worker that already stands there: pushed out
+// of the intake's reach it walks back within its next request instead of asking for ever.
+TEST_F(WorkerTaskTest, ADeliveringWorkerPushedOffItsPointWalksBackAndUnloads) {
+    Building roaster = MakeBuilding(BuildingType::Factory_1, {5, 0, 5}, {5, 0, 2});
+    roaster.intake->gameObject()->SetActive(false);
+    WorkerPlan plan;
+    Worker* w = Hire(WorkerTemplate(plan), {-3, 0, -3});
+    Item* held = Instant(ItemType::Bean_red);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(w->PickItem(held->Create(nullptr, {-3, 0, -3})));
+    ASSERT_TRUE(FramesUntil([&] { return w->Agent()->isStopped(); }));
+    ASSERT_TRUE(Delivering(w));
+
+    w->transform()->SetPosition({5, 0, 1});  // shoved 4 m off, far outside the intake's volume
+    roaster.intake->gameObject()->SetActive(true);
+    Frames(int(1.5f / kDt));
+    EXPECT_TRUE(Running(w)) << "still standing where no area hears it";
+    ASSERT_TRUE(FramesUntil([&] { return roaster.intake->StackSize() == 3; }));
+    EXPECT_EQ(w->ItemCount(ItemType::Bean_red), 0);
+}
+
 // A fetch standing where no item reaches it walks to a fresh point after a while: a red-bean
 // worker whose stick is held far above the crown, and a cup worker whose pick-up sphere has
 // shrunk to nothing beside a machine's full output.

@@ -16,6 +16,14 @@
 class AnimationDriver : public Behaviour {
     COFFEE_COMPONENT(AnimationDriver, Behaviour)
 
+    // Room for a frame's worth of clip events in both lists (they swap), so a frame that
+    // passes more of them than any before takes nothing from the heap.
+    AnimationDriver() {
+        passed_.reserve(kEventsPerFrame);
+        firing_.reserve(kEventsPerFrame);
+    }
+    static constexpr size_t kEventsPerFrame = 16;
+
     // One frame of `dt` seconds of game time: advance, write the pose, fire the events
     // passed. Called by the animation service.
     virtual void Advance(float dt) = 0;

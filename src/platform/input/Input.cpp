@@ -45,6 +45,17 @@ struct InputState {
     std::vector<bool> focusChanges;
     bool quit = false;
     int frame = 0;
+
+    // Room for a busy frame's events up front (a scripted finger queues whole strokes), so
+    // the lists never grow in play.
+    InputState() {
+        for (auto* list : {&pending, &applying, &later}) list->reserve(kEventsPerFrame);
+        waitingFingers.reserve(kFingers);
+        touches.reserve(kFingers);
+        touchStart.reserve(kFingers);
+    }
+    static constexpr size_t kEventsPerFrame = 64;
+    static constexpr size_t kFingers = 10;
 };
 
 InputState& State() {

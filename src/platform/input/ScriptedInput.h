@@ -15,6 +15,11 @@
 
 class ScriptedInput : public IInputBackend {
 public:
+    /// Made with room for a few whole strokes, so queueing them never grows the lists in play.
+    ScriptedInput() {
+        queue_.reserve(kRoom);
+        now_.reserve(kRoom);
+    }
     void PointerDown(Vec2 position, int inFrames = 0);
     void PointerMove(Vec2 position, int inFrames = 0);
     void PointerUp(Vec2 position, int inFrames = 0);
@@ -60,6 +65,7 @@ private:
     };
     int CheckedOffset(int inFrames) const;
 
+    static constexpr size_t kRoom = 256;
     std::vector<Scheduled> queue_;  ///< sorted by (frame, order)
     std::vector<Scheduled> now_;    ///< the events of the pump in progress
     int64_t pumps_ = 0;             ///< Pump calls so far
