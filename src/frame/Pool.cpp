@@ -68,7 +68,14 @@ void Pool::Clean() {
 
 void Pool::GrowPool(int count) {
     PooledBehaviour* tmpl = prefab.Get();
-    if (!tmpl) return;
+    if (!tmpl || count < 1) return;
+    // Room for every copy at once in the queue, the list of those just returned and under
+    // the pool's node, made now with the copies: all of them coming back together later
+    // (a full intake emptied, a table leaving) then takes nothing from the heap.
+    made_ += size_t(count);
+    objects.reserve(made_);
+    disabledObjects.reserve(made_);
+    transform()->ReserveChildren(made_);
     for (int i = 0; i < count; ++i) {
         auto* copy = Instantiate(tmpl);
         if (!copy) return;

@@ -34,6 +34,7 @@ class Pool : public Behaviour {
     void Clean();
 
 private:
+    size_t made_ = 0;  // copies made so far
     static Pool* Find(const PooledBehaviour* prefab);
     static Pool* Create(PooledBehaviour* prefab, int growBy);
 };

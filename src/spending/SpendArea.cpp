@@ -79,6 +79,7 @@ void SpendArea::Create() {
     if (created_) return;
     created_ = true;
     CurrentCarriers.reserve(kCarriersAtOnce);
+    nodes_.Stock(2 * size_t(EnumCount<ItemType>()));  // the price list and what is in flight
     // Pulled items fly under the collect point until they land and go back to their pool.
     Transform* collect = ResourceCollectPoint ? ResourceCollectPoint.Get() : transform();
     collect->ReserveChildren(size_t(collect->ChildCount()) + kItemsInFlight);

@@ -15,6 +15,9 @@ void ResourcePanel::Reflect(TypeBuilder<ResourcePanel>& t) {
     });
 }
 
+// A tab node for every type up front: a customer's panel is filled anew on every visit.
+void ResourcePanel::Awake() { nodes_.Stock(size_t(EnumCount<ItemType>())); }
+
 void ResourcePanel::Init(std::map<ItemType, int>& Resources) {
     // A re-armed area (the next upgrade level) must not show the last level's leftovers.
     for (const auto& entry : Tabs)

@@ -32,6 +32,7 @@ class ResourcePanel : public Behaviour {
     // keeps it and shows the new amount.
     void AddType(ItemType Type, int Amount);
     void ManualUpdate(ItemType Type, int Amount);
+    void Awake() override;
 
 private:
     Resource_Tab* NewTab(ItemType Type, int Amount);

@@ -65,6 +65,11 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, count_}; }
 
+    /// Room for `n` entries without growing.
+    void reserve(size_t n) {
+        if (n > items_.size()) Regrow(n);
+    }
+
     void push_back(T value) {
         if (count_ == items_.size()) Grow();
         items_[Wrap(head_ + count_)] = std::move(value);
@@ -106,8 +111,9 @@ public:
 private:
     // Indices below twice the capacity, which head_ + i always is.
     size_t Wrap(size_t i) const { return i < items_.size() ? i : i - items_.size(); }
-    void Grow() {
-        std::vector<T> bigger(std::max<size_t>(8, items_.size() * 2));
+    void Grow() { Regrow(std::max<size_t>(8, items_.size() * 2)); }
+    void Regrow(size_t room) {
+        std::vector<T> bigger(room);
         for (size_t i = 0; i < count_; ++i) bigger[i] = std::move((*this)[i]);
         items_.swap(bigger);
         head_ = 0;

@@ -45,6 +45,10 @@ TEST(RingQueueTest, BehavesAsAStandardQueueThroughWrapsAndGrowth) {
                       size_t(std::count_if(model.begin(), model.end(), [](int v) { return v % 3 == 0; })));
             std::erase_if(model, [](int v) { return v % 3 == 0; });
         }
+        if (round % 97 == 0) {
+            q.reserve(q.capacity() + 37);  // made roomier while wrapped round
+            EXPECT_GE(q.capacity(), q.size() + 37);
+        }
         ASSERT_EQ(q.size(), model.size()) << "round " << round;
         ASSERT_EQ(Contents(q), std::vector<int>(model.begin(), model.end())) << "round " << round;
         if (!model.empty()) {
