@@ -160,6 +160,7 @@ public:
     double Total(Phase p) const { return total_[p]; }
     double Last(Phase p) const { return last_[p]; }
     void NewFrame() { std::fill(std::begin(last_), std::end(last_), 0.0); }
+    void Reset() { std::fill(std::begin(total_), std::end(total_), 0.0); }
 
 private:
     struct Edge final : EngineService {
@@ -198,9 +199,10 @@ void BM_BusyShopFrame(benchmark::State& state) {
     const int moment = int(state.range(0));
     if (!LaunchBusy(state, "frame-" + std::to_string(moment), moment)) return;
     OneCore pin;
+    PhaseClock phases;    // before the warm frames: the engine's service list grows by its two clocks
     Frames(FramesOf(2));  // warm once more on this core
+    phases.Reset();
     PopulationSampler population;
-    PhaseClock phases;
     double whole = 0;
     int frame = 0;
     LibraryHeap::bullet = LibraryHeap::detour = 0;

@@ -363,12 +363,17 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
+    static constexpr size_t kPairsReserved = 512, kEventsReserved = 512;
     std::vector<PairRecord> previous_, current_;
     std::vector<PhysicsEvent> pendingExits_, laterEvents_, events_;
 };
 
 BulletWorld::BulletWorld() {
     BulletMemory::Install();
+    // Room for a busy shop's pairs and a step's events up front (the lists swap, so each
+    // has it), so a step with more of them than any before takes nothing from the heap.
+    for (auto* pairs : {&previous_, &current_}) pairs->reserve(kPairsReserved);
+    for (auto* events : {&pendingExits_, &laterEvents_, &events_}) events->reserve(kEventsReserved);
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();

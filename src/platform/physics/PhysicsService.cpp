@@ -85,7 +85,10 @@ PhysicsService& PhysicsService::Get() {
 
 PhysicsService* PhysicsService::Find() { return g_service; }
 
-PhysicsService::PhysicsService() : server_(PhysicsServer::Create()) { ApplySettings(); }
+PhysicsService::PhysicsService() : server_(PhysicsServer::Create()) {
+    events_.reserve(kEventsReserved);  // a step's events are copied here; see the header
+    ApplySettings();
+}
 
 void PhysicsService::ApplySettings() {
     server_->SetGravity(Levels::Settings().gravity);

@@ -73,6 +73,7 @@ private:
     std::vector<Collider*> colliders_;  ///< enabled ones; each takes itself out in OnDisable, as with World's lists
     int serverObjects_ = 0;
     std::vector<PhysicsEvent> events_;  ///< this step's, copied: handlers may change the world
+    static constexpr size_t kEventsReserved = 512;  ///< events_'s room, made up front
     std::vector<Handle> scratch_;       ///< components of the object being told
     std::vector<ContactPoint> contacts_;  ///< storage of the collision being told
     // Colliders released since the last step and the objects they were on: a collider
