@@ -8,6 +8,8 @@
 // trigger enter/stay/exit bookkeeping and events.
 //   /0  items carried: every item and person moved each step;
 //   /1  items in slots: only the people move, the items lie stacked three high in the areas.
+// Both sides take Bullet's memory from the engine's block pools (BulletMemory), put in before
+// either runs, so the order the benchmarks run in changes nothing.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/BulletMemory.h"
 #include "platform/physics/PhysicsServer.h"
 
 namespace {
@@ -222,7 +225,10 @@ void Run(benchmark::State& state) {
     shop.Report(state);
 }
 void BM_Ours(benchmark::State& state) { Run<OurShop>(state); }
-void BM_RawBullet(benchmark::State& state) { Run<RawShop>(state); }
+void BM_RawBullet(benchmark::State& state) {
+    BulletMemory::Install();  // as our first world does
+    Run<RawShop>(state);
+}
 // Side by side: each scene ours, then raw.
 BENCHMARK(BM_Ours)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawBullet)->Arg(0)->Unit(benchmark::kMicrosecond);
