@@ -54,6 +54,7 @@ void Tree::Reflect(TypeBuilder<Tree>& t) {
         .Field("Spawner", &Tree::Spawner)
         .Field("ItemPoints", &Tree::ItemPoints)
         .Field("SpawnRate", &Tree::SpawnRate)
+        .Field("MaxLying", &Tree::MaxLying)
         .Field("TreeHitps", &Tree::TreeHitps)
         .Field("Graphics", &Tree::Graphics);
     t.Method("SpawnItems", &Tree::SpawnItems);
@@ -69,6 +70,9 @@ void Tree::Reflect(TypeBuilder<Tree>& t) {
         if (tree.TextureOffset.y > 0)
             ctx.Problem(who + "TextureOffset.y must be 0 or less, is " + Number(tree.TextureOffset.y) +
                         ": the beans drop at 0.7 * y, which the shake would never reach");
+        if (tree.MaxLying < 1 || tree.MaxLying > 1000)
+            ctx.Problem(who + "MaxLying is " + std::to_string(tree.MaxLying) +
+                        ", needs 1..1000: the fallen beans that may lie untaken before the tree stops growing");
         if (tree.ItemPoints.size() < 2)
             ctx.Problem(who + "ItemPoints needs at least 2 points, has " + std::to_string(tree.ItemPoints.size()) +
                         ": a tree with fewer never offers beans to workers");
@@ -165,8 +169,8 @@ void Tree::Update() {
     const double now = Time::GameTimeExact();
     if (now - PreSpawnTime + kTimeTolerance >= double(SpawnRate)) {
         // With every point taken the wait simply starts over, so a bean knocked off regrows
-        // at the next expiry.
-        if (Spawner && Spawner->HasSpace()) Grow();
+        // at the next expiry; so it does while too many fallen beans lie untaken.
+        if (Spawner && Spawner->HasSpace() && LyingCount() < MaxLying) Grow();
         PreSpawnTime = now;
     }
     if (Input::GetKeyDown(Key::Space) && !IsShaking()) Drop(PlayerController::Instance.Get(), kShortcutDropCount);
@@ -197,6 +201,12 @@ Routine Tree::NoiseRoutine(int DropCount) {
     CurrentNoise.Clear();
 }
 
+void Tree::BeanPicked(Item* bean) {
+    if (!bean) return;
+    bean->OnPick.Remove(this, &Tree::BeanPicked);
+    lying_.Remove(bean);
+}
+
 void Tree::DropFruit(int DropCount) {
     if (TreeHitps) TreeHitps->Play();
     const Vec3 trunk = transform()->Position();
@@ -212,6 +222,11 @@ void Tree::DropFruit(int DropCount) {
         const Vec3 u = away.SqrMagnitude() > 1e-12f ? away.Normalized() : Vec3::Zero();
         bean->DropFromTree((u + Vec3::Up()).Normalized() * kDropSpeed, true);
         if (Spawner && point) Spawner->AddPoint(point);
+        lying_.Reserve(size_t(MaxLying) + ItemPoints.size());
+        lying_.Add(bean);
+        // A pooled bean keeps its OnPick list between lives; one entry per tree is enough.
+        const Delegate<Item*> picked(this, &Tree::BeanPicked);
+        if (!bean->OnPick.Contains(picked)) bean->OnPick.Add(picked);
         bean->AutoCollect(CurrentCarrier.Get(), kCollectDelay);
     }
     if (int(CurrentItems.size()) < MinFruitCount) Leave();

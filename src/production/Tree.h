@@ -17,6 +17,7 @@
 
 #include "items/Carrier.h"
 #include "items/Item.h"
+#include "items/LyingItems.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Routine.h"
 #include "spending/ITileItem.h"
@@ -36,6 +37,9 @@ class Tree : public Behaviour, public ITileItem {
     Ref<ItemSpawner_PreDefined> Spawner;  ///< hangs new beans on free points; its template decides the colour
     std::vector<Ref<Transform>> ItemPoints;  ///< where beans hang, at least 2
     float SpawnRate = 0;                  ///< seconds between two growths (a period)
+    /// Beans it knocked down that may lie untaken at once before it stops growing new ones,
+    /// 1..1000 (a full hitter leaves them on the ground; without a bound they would pile up).
+    int MaxLying = 6;
     Ref<ParticleEffect> TreeHitps;        ///< played at every drop; optional
     Ref<GameObject> Graphics;             ///< the tree's visuals, shown when it is activated
 
@@ -75,8 +79,13 @@ class Tree : public Behaviour, public ITileItem {
     void Update() override;
     void OnDestroy() override;
 
+    // Fallen beans that nobody has taken yet.
+    int LyingCount() const { return lying_.Count(); }
+
 private:
     Routine NoiseRoutine(int DropCount);
+    void BeanPicked(Item* bean);
+    LyingItems lying_;
     void Grow();
     void Leave();
     static void ClearFruitTrees();
@@ -91,7 +100,9 @@ private:
 //
 // A fallen bean leaves its hanging point at once, keeping where it is in the world: it is
 // a loose physics item from then on, and a later shake or a moved tree must not drag it.
-// Its point goes back to the spawner, so the next growth may use it.
+// Its point goes back to the spawner, so the next growth may use it. While MaxLying fallen
+// beans lie untaken (nobody with room came by) the tree grows no new ones: a shop whose
+// carriers are all full would otherwise gather beans on its floor without end.
 //
 // FruitTrees lives across frames and scenes. A tree takes itself out when it is destroyed,
 // and the list is emptied when the level changes (LevelLoad::OnSceneChange).

@@ -23,22 +23,13 @@ Vec3 ItemSpawner_Throw::ThrowDirection() const {
     return (Quat::AngleAxis(-Angle, t->Right()) * t->Forward()).Normalized();
 }
 
-int ItemSpawner_Throw::LyingCount() const {
-    int n = 0;
-    for (const Ref<Item>& item : lying_)
-        if (item && item->gameObject()->ActiveSelf()) ++n;
-    return n;
-}
+int ItemSpawner_Throw::LyingCount() const { return lying_.Count(); }
 
 Item* ItemSpawner_Throw::Spawn(bool /*Saved*/) {
     Item* item = CreateItem();
     if (!item) return nullptr;
-    // Items put back in their pool without being picked leave no trace but a stale entry.
-    lying_.erase(std::remove_if(lying_.begin(), lying_.end(),
-                                [&](const Ref<Item>& r) { return !r || !r->gameObject()->ActiveSelf() || r.Get() == item; }),
-                 lying_.end());
-    if (lying_.capacity() < size_t(MaxLying)) lying_.reserve(size_t(MaxLying));
-    lying_.push_back(Ref<Item>(item));
+    lying_.Reserve(size_t(MaxLying) + 1);
+    lying_.Add(item);
     // A pooled item keeps its OnPick list between lives; one entry per spawner is enough.
     const Delegate<Item*> picked(this, &ItemSpawner_Throw::ItemPicked);
     if (!item->OnPick.Contains(picked)) item->OnPick.Add(picked);
@@ -53,7 +44,6 @@ void ItemSpawner_Throw::ItemPicked(Item* item) {
     if (!item) return;
     item->OnPick.Remove(this, &ItemSpawner_Throw::ItemPicked);
     const bool wasFull = !HasSpace();
-    lying_.erase(std::remove_if(lying_.begin(), lying_.end(), [&](const Ref<Item>& r) { return r.Get() == item; }),
-                 lying_.end());
+    lying_.Remove(item);
     if (wasFull && HasSpace()) OnFreeingUp.Raise();
 }

@@ -3,8 +3,7 @@
 // upwards by Angle. Thrown items lie where they land until a carrier or a container takes
 // them; once MaxLying of them lie there the spawner is full, so its machine holds up (and
 // shows it) instead of covering the floor with beans nobody collects.
-#include <vector>
-
+#include "items/LyingItems.h"
 #include "stations/ItemSpawner.h"
 
 class ItemSpawner_Throw : public ItemSpawner {
@@ -24,5 +23,5 @@ class ItemSpawner_Throw : public ItemSpawner {
 
 private:
     void ItemPicked(Item* item);
-    std::vector<Ref<Item>> lying_;
+    LyingItems lying_;
 };

@@ -6,7 +6,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/data/Reflection.h"
+#include "platform/core/Time.h"
 #include "platform/nav/NavAgent.h"
+#include "platform/nav/NavMesh.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -150,7 +152,47 @@ void Worker::Taskfinsihed() {
 }
 
 void Worker::Update() {
+    if (StepAside()) return;
     if (AITask* task = CurrentTask.Get()) task->UpdateTask();
+}
+
+bool Worker::StepAside() {
+    NavAgent* agent = agent_.Get();
+    if (!agent) return false;
+    const double now = Time::GameTimeExact();
+    const Vec3 here = transform()->Position();
+    if (aside_) {
+        const bool done = now >= asideUntil_ || Vec3::Distance(here, asideTo_) < kHeadway;
+        if (!done) return true;
+        aside_ = false;
+        // Its task may have sent it somewhere else meanwhile: then that stands.
+        if (agent->destination() == asideTo_) agent->SetDestination(resumeTo_);
+        progressFrom_ = here;
+        progressAt_ = now;
+        return false;
+    }
+    const bool walking = !agent->isStopped() && agent->hasPath() && !agent->pathPending() &&
+                         agent->remainingDistance() > agent->stoppingDistance + kHeadway;
+    if (!walking || Vec3::Distance(here, progressFrom_) > kHeadway) {
+        progressFrom_ = here;
+        progressAt_ = now;
+        return false;
+    }
+    if (now - progressAt_ < double(kStuckSeconds)) return false;
+    resumeTo_ = agent->destination();
+    Vec3 ahead = resumeTo_ - here;
+    ahead.y = 0;
+    ahead = ahead.SqrMagnitude() > 1e-6f ? ahead.Normalized() : Vec3::Forward();
+    const Vec3 side = Vec3(ahead.z, 0, -ahead.x) * (Random::Value() < 0.5f ? -1.0f : 1.0f);
+    const std::optional<NavMeshHit> spot =
+        NavMesh::SamplePosition(here + side * kAsideReach - ahead * (kAsideReach / 2), kAsideReach, NavArea::WalkableMask);
+    progressFrom_ = here;
+    progressAt_ = now;
+    if (!spot || !agent->SetDestination(spot->position)) return false;
+    asideTo_ = agent->destination();
+    asideUntil_ = now + double(kAsideSeconds);
+    aside_ = true;
+    return true;
 }
 
 // ---------------------------------------------------------------- items

@@ -78,14 +78,33 @@ protected:
     // Each time the list starts over (and once at the start); nothing in Worker.
     virtual void OnTasksReset() {}
 
+public:
+    // Stepping aside (see StepAside below).
+    static constexpr float kStuckSeconds = 2.0f;  ///< walking without headway this long
+    static constexpr float kHeadway = 0.25f;      ///< metres that count as getting somewhere
+    static constexpr float kAsideSeconds = 0.8f;  ///< longest a step aside lasts
+    static constexpr float kAsideReach = 1.2f;    ///< metres sideways it steps
+
 private:
     ItemCarryType CarryType() const;
     void StartCurrentTask();
     void AxeMode(bool on);
     void UpdateHandLayer();
 
+    // Walking workers that meet head-on where neither can pass (two coming in to a machine's
+    // point as a third leaves it) push against each other for good. One that has made no
+    // headway for kStuckSeconds while walking steps aside for a moment, to a free spot
+    // beside it, and then walks on to where it was going; its task waits meanwhile.
+    // True while it steps aside.
+    bool StepAside();
+
     Ref<NavAgent> agent_;
     TreeContacts trees_;  // the "Tree" volumes counted in TreeCount
+    Vec3 progressFrom_;       // where it stood when it last made headway
+    double progressAt_ = 0;   // and when
+    bool aside_ = false;      // stepping aside now
+    Vec3 asideTo_, resumeTo_;
+    double asideUntil_ = 0;
     int startDepth_ = 0;                // task starts nested inside one another's StartTask
 };
 

@@ -21,6 +21,7 @@
 #include "customers/Customer_Person.h"
 #include "customers/DriveThrough.h"
 #include "frame/PooledBehaviour.h"
+#include "platform/nav/NavAgent.h"
 #include "platform/physics/BulletMemory.h"
 #include "production/Tree.h"
 #include "spending/UpgradeArea.h"
@@ -206,6 +207,11 @@ std::string StateOf(const Worker& w) {
         if (target) out << ", target holds " << target->StackSize() << "/" << target->MaxAmount;
     }
     if (CustomerManager* m = CustomerManager::Instance.Get()) out << ", " << m->WaitingCustomers.size() << " seated waiting";
+    if (const NavAgent* a = w.GetComponent<NavAgent>()) {
+        const Vec3 to = a->destination();
+        out << "; its agent " << (a->isStopped() ? "stopped" : "walking") << " to (" << to.x << ", " << to.z << "), "
+            << a->remainingDistance() << " m left, speed " << a->velocity().Magnitude();
+    }
     return out.str();
 }
 

@@ -20,6 +20,7 @@ struct TreeJson {
     std::string stick = R"({"type": "TreeHit", "DropCount": 2, "Host": {"ref": "worker"}})";
     bool stickVolume = true;
     std::string tag = "Tree";
+    std::string maxLying = "6";
 };
 
 class TreeCheckTest : public EngineTest, protected LevelFolder {
@@ -51,7 +52,7 @@ protected:
               "clips": )" + t.clips + R"(},
              {"type": "Tree", "Renderer": {"ref": "crown"}, "TextureOffset": )" + t.offset +
                                   R"(, "NoiseSpeed": )" + t.noise + R"(, )" + t.spawner + R"(
-              "ItemPoints": )" + t.points + R"(, "SpawnRate": 3, "Graphics": {"ref": "graphics"}}],
+              "ItemPoints": )" + t.points + R"(, "SpawnRate": 3, "MaxLying": )" + t.maxLying + R"(, "Graphics": {"ref": "graphics"}}],
            "children": [
              {"id": "graphics", "name": "Graphics", "active": false, "children": [
                 {"name": "Crown", "components": [{"type": "MeshRenderer", "id": "crown", "mesh": "Sphere"}],
@@ -88,6 +89,10 @@ TEST_F(TreeCheckTest, EachMistakeIsNamedWithItsPlace) {
         {tree + "TextureOffset.x (where the shake starts, -0.3) must be above"});
     add("a drop point past the shake's end", [](TreeJson& j) { j.offset = "[0.8, 0.2]"; },
         {tree + "TextureOffset.y must be 0 or less, is 0.2: the beans drop at 0.7 * y"});
+    add("no fallen bean may lie", [](TreeJson& j) { j.maxLying = "0"; },
+        {tree + "MaxLying is 0, needs 1..1000"});
+    add("an absurd number of fallen beans", [](TreeJson& j) { j.maxLying = "100000"; },
+        {tree + "MaxLying is 100000, needs 1..1000"});
     add("one hanging point", [](TreeJson& j) { j.points = R"([{"ref": "p0"}])"; },
         {tree + "ItemPoints needs at least 2 points, has 1"});
     add("no spawner", [](TreeJson& j) { j.spawner = ""; }, {tree + "needs Spawner"});

@@ -276,6 +276,36 @@ TEST_F(TreeTest, FallenBeansFlyToTheHitterAfterAMomentOrWaitOnTheGroundWhenItIsF
     EXPECT_EQ(hovering, 2);
 }
 
+// A full hitter leaves what it cannot take on the ground. Once MaxLying fallen beans lie
+// there untaken the tree grows no more (a shop of full carriers would gather beans on its
+// floor without end); one taken, and it grows again.
+TEST_F(TreeTest, WhileMaxLyingFallenBeansLieUntakenItGrowsNoNewOnes) {
+    Floor();
+    Tree* tree = MakeTree();
+    tree->MaxLying = 2;
+    TreeCarrier* full = MakeCarrier({3, 0, 0}, 1);  // room for one bean
+    Frames(1);
+    tree->Activate(false);
+    ASSERT_EQ(Hanging(tree), 3);
+    tree->CurrentCarrier = full;
+    tree->DropFruit(3);
+    Frames(60);
+    ASSERT_EQ(full->ItemCount(ItemType::Bean_red), 1);
+    EXPECT_EQ(tree->LyingCount(), 2);
+    Frames(int(4 * tree->SpawnRate / kDt));
+    EXPECT_EQ(Hanging(tree), 0) << "it grew with two fallen beans lying untaken";
+
+    Item* lying = nullptr;
+    for (Item* b : World::FindObjectsOfType<Item>())
+        if (!b->transform()->Parent() && b->gameObject()->ActiveSelf()) lying = b;
+    ASSERT_NE(lying, nullptr);
+    TreeCarrier* other = MakeCarrier({-3, 0, 0}, 10);
+    ASSERT_TRUE(other->PickItem(lying));
+    EXPECT_EQ(tree->LyingCount(), 1);
+    Frames(int(1.5f * tree->SpawnRate / kDt) + 2);
+    EXPECT_EQ(Hanging(tree), 1) << "one taken: it grows again, one bean a period";
+}
+
 // The player, as little of it as a tree needs: a carrier with a back stack and a body.
 PlayerController* MakePlayer(Vec3 at) {
     GameObject* root = GameObject::Create("Player");

@@ -190,6 +190,36 @@ TEST_F(WorkerTaskTest, ADeliveringWorkerPushedOffItsPointWalksBackAndUnloads) {
     EXPECT_EQ(w->ItemCount(ItemType::Bean_red), 0);
 }
 
+// Workers meeting head-on where neither can pass push against each other and get nowhere.
+// Held where it is (as such a push holds it), a walking worker steps aside to a spot beside
+// it after two seconds without headway, and then walks on to where it was going.
+TEST_F(WorkerTaskTest, AWalkingWorkerThatGetsNowhereStepsAsideAndWalksOn) {
+    Building roaster = MakeBuilding(BuildingType::Factory_1, {8, 0, 8}, {8, 0, 5});
+    WorkerPlan plan;
+    const Vec3 start{-6, 0, -6};
+    Worker* w = Hire(WorkerTemplate(plan), start);
+    Item* held = Instant(ItemType::Bean_red);
+    ASSERT_TRUE(w->PickItem(held->Create(nullptr, start)));
+    Frames(2);
+    ASSERT_TRUE(Delivering(w));
+    const Vec3 target = w->Agent()->destination();
+    auto heldFrames = [&](int n, const std::function<bool()>& until) {
+        for (int i = 0; i < n; ++i) {
+            w->transform()->SetPosition(start);  // pushed back by whoever stands in its way
+            Frames(1);
+            if (until()) return i;
+        }
+        return -1;
+    };
+    const int aside = heldFrames(int(4 / kDt), [&] { return Ground(w->Agent()->destination(), target) > 0.5f; });
+    ASSERT_GE(aside, 0) << "it kept pushing";
+    EXPECT_NEAR(float(aside) * kDt, Worker::kStuckSeconds, 0.2f);
+    EXPECT_LE(Ground(w->Agent()->destination(), start), Worker::kAsideReach * 1.2f) << "aside means beside it";
+    Frames(int((Worker::kAsideSeconds + 0.1f) / kDt));
+    EXPECT_LE(Ground(w->Agent()->destination(), target), 1e-3f) << "it went on to where it was going";
+    ASSERT_TRUE(FramesUntil([&] { return roaster.intake->StackSize() == 1; }));
+}
+
 // A fetch standing where no item reaches it walks to a fresh point after a while: a red-bean
 // worker whose stick is held far above the crown, and a cup worker whose pick-up sphere has
 // shrunk to nothing beside a machine's full output.
