@@ -1,12 +1,13 @@
 #pragma once
 // A bean tree on a floor tile. It comes alive with its tile (Activate), hangs a bean on each
-// of its ItemPoints, regrows one bean every SpawnRate seconds while a point is free, and
-// when a stick strikes it the crown shakes (a noise band scrolls down its "_MaskTexture")
-// and part-way through the shake beans fall off and fly to whoever struck it.
+// of its ItemPoints, regrows one bean every SpawnRate seconds while a point is free (and
+// fewer than MaxLying of the beans it dropped lie untaken), and when a stick strikes it the
+// crown shakes (a noise band scrolls down its "_MaskTexture") and part-way through the shake
+// beans fall off and fly to whoever struck it.
 //
 //   {"type": "Tree", "Renderer": {"ref": "crown"}, "TextureOffset": [0.6, -0.6],
 //    "NoiseSpeed": 2.4, "Spawner": {"ref": "tree_spawner"},
-//    "ItemPoints": [{"ref": "p0"}, {"ref": "p1"}, {"ref": "p2"}], "SpawnRate": 3,
+//    "ItemPoints": [{"ref": "p0"}, {"ref": "p1"}, {"ref": "p2"}], "SpawnRate": 3, "MaxLying": 6,
 //    "TreeHitps": {"ref": "leaves_fx"}, "Graphics": {"ref": "tree_graphics"}}
 //
 // The object also carries the tree's trigger volume (tagged "Tree", so the stick and the
