@@ -14,18 +14,14 @@
 
 #include "platform/app/Engine.h"
 #include "platform/audio/Audio.h"
-#include "platform/core/DelayedCalls.h"
-#include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
-#include "platform/core/Routine.h"
-#include "platform/core/Time.h"
-#include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/FramePlanner.h"
 #include "platform/render/RenderService.h"
 #define COFFEE_COUNT_HEAP
+#include "support/EngineReset.h"
 #include "support/HeapCounter.h"
 
 namespace {
@@ -35,12 +31,7 @@ constexpr float kDt = Engine::kHeadlessFrameTime;
 // The level from a clean engine, run `warmUp` frames; false when it does not start.
 bool StartLevel(bool autoplay, int warmUp) {
     Engine::Shutdown();
-    World::Clear();
-    DelayedCalls::Clear();
-    Routines::Clear();
-    SceneManager::Reset();
-    Time::Reset();
-    FrameLoop::ResetClock();
+    ResetEngineState();
     Input::Reset();
     Input::SetScreenSize(Input::kDefaultWidth, Input::kDefaultHeight);
     Input::SetBackend(std::make_shared<ScriptedInput>());

@@ -16,15 +16,12 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "player/PlayerController.h"
+#include "support/EngineReset.h"
 
 namespace {
 
 PlayerController* Shop(float maxAngle) {
-    World::Clear();
-    DelayedCalls::Clear();
-    Routines::Clear();
-    Time::Reset();
-    FrameLoop::ResetClock();
+    ResetEngineState();
     Layers::Reset();
     Layers::SetName(3, "Ground");
     Layers::SetName(6, "Player");

@@ -29,6 +29,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsService.h"
 #include "platform/physics/Rigidbody.h"
+#include "support/EngineReset.h"
 #define COFFEE_COUNT_HEAP
 #include "support/HeapCounter.h"
 
@@ -92,11 +93,7 @@ GameObject* Box(const char* name, Vec3 center, Vec3 size, int layer) {
 Vec3 AreaPosition(int i) { return {-13.5f + 3.0f * float(i % 10), 0.75f, -13.5f + 3.0f * float(i / 10)}; }
 
 void BuildShop(bool stacked) {
-    World::Clear();
-    DelayedCalls::Clear();
-    Routines::Clear();
-    Time::Reset();
-    FrameLoop::ResetClock();
+    ResetEngineState();
     Layers::Reset();
     Layers::SetName(kGround, "Ground");
     Layers::SetName(kObstacle, "Obstacle");

@@ -96,6 +96,16 @@ Factory* FactoryOf(BuildingType type) {
     return tag->GetComponentInChildren<Factory>();
 }
 
+// The container a delivery fills: the window's cup shelf or a factory's intake.
+const Container* DeliveryTarget(const AITask_Deliver2Factory& deliver) {
+    if (deliver.TargetFactory == BuildingType::DriveThrough) {
+        const DriveThrough* window = DriveThrough::Instance.Get();
+        return window ? window->CupContainer.Get() : nullptr;
+    }
+    const Factory* f = FactoryOf(deliver.TargetFactory);
+    return f ? f->ResourceContainer.Get() : nullptr;
+}
+
 // Items ready in a factory's output storage.
 int ReadyAt(const Factory* f) {
     const auto* grid = f ? dynamic_cast<const ItemSpawner_grid*>(f->Spawner.Get()) : nullptr;
@@ -155,12 +165,7 @@ std::string ReasonFor(const Worker& w) {
         }
     }
     if (const auto* deliver = dynamic_cast<const AITask_Deliver2Factory*>(task)) {
-        const Container* target = nullptr;
-        if (deliver->TargetFactory == BuildingType::DriveThrough) {
-            if (DriveThrough* window = DriveThrough::Instance.Get()) target = window->CupContainer.Get();
-        } else if (Factory* f = FactoryOf(deliver->TargetFactory)) {
-            target = f->ResourceContainer.Get();
-        }
+        const Container* target = DeliveryTarget(*deliver);
         if (!BuildingTag::Find(deliver->TargetFactory)) return "its delivery target is not built yet";
         if (target && !target->HasSpace()) return "its delivery target is full";
         return "";
@@ -197,15 +202,9 @@ std::string StateOf(const Worker& w) {
         << " " << EnumName(w.TargetItemType);
     if (w.TargetItemType == ItemType::Bean_brown) out << ", roaster ready " << ReadyAt(FactoryOf(BuildingType::Factory_1));
     if (w.TargetItemType == ItemType::Cup) out << ", machine ready " << ReadyAt(FactoryOf(BuildingType::Factory_2));
-    if (const auto* d = dynamic_cast<const AITask_Deliver2Factory*>(task)) {
-        const Container* target = nullptr;
-        if (d->TargetFactory == BuildingType::DriveThrough) {
-            if (DriveThrough* window = DriveThrough::Instance.Get()) target = window->CupContainer.Get();
-        } else if (Factory* f = FactoryOf(d->TargetFactory)) {
-            target = f->ResourceContainer.Get();
-        }
-        if (target) out << ", target holds " << target->StackSize() << "/" << target->MaxAmount;
-    }
+    if (const auto* d = dynamic_cast<const AITask_Deliver2Factory*>(task))
+        if (const Container* target = DeliveryTarget(*d))
+            out << ", target holds " << target->StackSize() << "/" << target->MaxAmount;
     if (CustomerManager* m = CustomerManager::Instance.Get()) out << ", " << m->WaitingCustomers.size() << " seated waiting";
     if (const NavAgent* a = w.GetComponent<NavAgent>()) {
         const Vec3 to = a->destination();

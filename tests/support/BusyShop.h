@@ -22,12 +22,8 @@
 #include "platform/app/Engine.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
-#include "platform/core/DelayedCalls.h"
-#include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/core/Routine.h"
-#include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
@@ -35,6 +31,7 @@
 #include "platform/physics/PhysicsService.h"
 #include "platform/prefs/Prefs.h"
 #include "spending/CashArea.h"
+#include "support/EngineReset.h"
 #include "tutorial/TutorialManager.h"
 #include "workers/ShopButton_WorkerSpawn.h"
 #include "workers/Worker.h"
@@ -99,12 +96,7 @@ inline int FramesOf(float seconds) { return int(seconds / kDt + 0.5f); }
 // A clean engine on the store at `store`, the level started with the automatic player.
 inline bool Launch(const fs::path& store, std::string& error) {
     Engine::Shutdown();
-    World::Clear();
-    DelayedCalls::Clear();
-    Routines::Clear();
-    SceneManager::Reset();
-    Time::Reset();
-    FrameLoop::ResetClock();
+    ResetEngineState();
     Input::Reset();
     Input::SetScreenSize(Input::kDefaultWidth, Input::kDefaultHeight);
     Random::Seed(kSeed);

@@ -204,14 +204,16 @@ protected:
         return item;
     }
 
-    // A walkable floor on the "Ground" layer with its top at y = 0, baked at once.
-    NavMeshSurface* WalkableFloor() {
+    // A walkable floor on the "Ground" layer with its top at y = 0, baked at once; `tune`
+    // sets the surface up further before the bake.
+    NavMeshSurface* WalkableFloor(const std::function<void(NavMeshSurface&)>& tune = {}) {
         GameObject* go = GameObject::Create("Floor");
         go->SetLayer(Layer("Ground"));
         go->transform()->SetPosition({0, -0.5f, 0});
         go->AddComponent<BoxCollider>()->size = {2 * kFloorHalf, 1, 2 * kFloorHalf};
         auto* surface = GameObject::Create("Navigation")->AddComponent<NavMeshSurface>();
         surface->layers = {"Ground"};
+        if (tune) tune(*surface);
         EXPECT_TRUE(surface->Bake());
         return surface;
     }

@@ -30,6 +30,18 @@ protected:
         tmpl->MoveDuration = 0;
         return tmpl;
     }
+    // A worker that walked with three red beans to the roaster's delivery point and stands
+    // there, the roaster's intake switched off so that nothing takes them yet.
+    Worker* StandingAtTheRoaster(Building& roaster) {
+        roaster = MakeBuilding(BuildingType::Factory_1, {5, 0, 5}, {5, 0, 2});
+        roaster.intake->gameObject()->SetActive(false);
+        Worker* w = Hire(WorkerTemplate(WorkerPlan{}), {-3, 0, -3});
+        Item* held = Instant(ItemType::Bean_red);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(w->PickItem(held->Create(nullptr, {-3, 0, -3})));
+        EXPECT_TRUE(FramesUntil([&] { return w->Agent()->isStopped(); }));
+        EXPECT_TRUE(Delivering(w));
+        return w;
+    }
 };
 
 TEST_F(WorkerTaskTest, TheFruitBearerSwingsAtATreeUntilFullThenFillsTheRoasterAndGoesBack) {
@@ -153,14 +165,9 @@ TEST_F(WorkerTaskTest, AWorkerStillHoldingItsItemsSkipsTheFetchWithinItsOwnStart
 }
 
 TEST_F(WorkerTaskTest, StandingAtTheDeliveryPointItAsksEverySecondSoAnIntakeThatAppearsLaterIsFilledToo) {
-    Building roaster = MakeBuilding(BuildingType::Factory_1, {5, 0, 5}, {5, 0, 2});
-    roaster.intake->gameObject()->SetActive(false);
-    WorkerPlan plan;
-    Worker* w = Hire(WorkerTemplate(plan), {-3, 0, -3});
-    Item* held = Instant(ItemType::Bean_red);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(w->PickItem(held->Create(nullptr, {-3, 0, -3})));
-    ASSERT_TRUE(FramesUntil([&] { return w->Agent()->isStopped(); }));
-    EXPECT_TRUE(Delivering(w));
+    Building roaster;
+    Worker* w = StandingAtTheRoaster(roaster);
+    ASSERT_FALSE(HasFailure());
     Frames(90);
     EXPECT_EQ(w->ItemCount(ItemType::Bean_red), 3) << "nothing to hand the beans to yet";
 
@@ -173,14 +180,9 @@ TEST_F(WorkerTaskTest, StandingAtTheDeliveryPointItAsksEverySecondSoAnIntakeThat
 // Others crowding in to the same point push a worker that already stands there: pushed out
 // of the intake's reach it walks back within its next request instead of asking for ever.
 TEST_F(WorkerTaskTest, ADeliveringWorkerPushedOffItsPointWalksBackAndUnloads) {
-    Building roaster = MakeBuilding(BuildingType::Factory_1, {5, 0, 5}, {5, 0, 2});
-    roaster.intake->gameObject()->SetActive(false);
-    WorkerPlan plan;
-    Worker* w = Hire(WorkerTemplate(plan), {-3, 0, -3});
-    Item* held = Instant(ItemType::Bean_red);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(w->PickItem(held->Create(nullptr, {-3, 0, -3})));
-    ASSERT_TRUE(FramesUntil([&] { return w->Agent()->isStopped(); }));
-    ASSERT_TRUE(Delivering(w));
+    Building roaster;
+    Worker* w = StandingAtTheRoaster(roaster);
+    ASSERT_FALSE(HasFailure());
 
     w->transform()->SetPosition({5, 0, 1});  // shoved 4 m off, far outside the intake's volume
     roaster.intake->gameObject()->SetActive(true);

@@ -31,17 +31,12 @@ protected:
     // The floor baked as the shop bakes its own: trunks on the "Obstacle" layer are holes the
     // worker walks round, so it stands at the edge of the hole, not at the trunk.
     void ShopFloor() {
-        GameObject* go = GameObject::Create("Floor");
-        go->SetLayer(Layer("Ground"));
-        go->transform()->SetPosition({0, -0.5f, 0});
-        go->AddComponent<BoxCollider>()->size = {2 * kFloorHalf, 1, 2 * kFloorHalf};
-        auto* surface = GameObject::Create("Navigation")->AddComponent<NavMeshSurface>();
-        surface->layers = {"Ground"};
-        surface->obstacleLayers = {"Obstacle"};
-        surface->agentRadius = 0.4f;
-        surface->cellSize = 0.3f;
-        surface->cellHeight = 0.2f;
-        ASSERT_TRUE(surface->Bake());
+        WalkableFloor([](NavMeshSurface& surface) {
+            surface.obstacleLayers = {"Obstacle"};
+            surface.agentRadius = 0.4f;
+            surface.cellSize = 0.3f;
+            surface.cellHeight = 0.2f;
+        });
     }
     Tree* ShippedTree(Vec3 at) {
         GameObject* copy = Instantiate(Levels::Template("RedBeanTree"), at, Quat::Identity());
